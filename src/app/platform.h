@@ -1,0 +1,68 @@
+// The only seam between VEK and the operating system: a console and a file system.
+// The program uses the POSIX implementation; tests and fuzzers substitute the in-memory one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vek {
+
+enum class FileError {
+  kNone,
+  kFileNotFound,
+  kPathNotFound,
+  kBadFileName,
+  kAccessError,
+  kDiskFull,
+};
+
+class File {
+ public:
+  virtual ~File() = default;
+  virtual FileError Length(uint64_t* length) = 0;
+  // Reads up to out.size() bytes at position; *got is smaller only at the end of the file.
+  virtual FileError ReadAt(uint64_t position, std::span<uint8_t> out, size_t* got) = 0;
+  virtual FileError WriteAt(uint64_t position, std::span<const uint8_t> data) = 0;
+  // Exclusive advisory lock, held until the file is closed; false when another holder has it.
+  virtual bool TryLockExclusive() = 0;
+  // Reports a write failure that surfaced only when the data reached the device.
+  virtual FileError Close() = 0;
+};
+
+enum class OpenMode {
+  kRead,     // existing file, reading only
+  kReplace,  // created or emptied, reading and writing
+  kUpdate,   // created when absent, contents kept, reading and writing
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Names may use "\" as directory separator and match existing entries regardless of case.
+  virtual FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) = 0;
+  virtual FileError Remove(std::string_view name) = 0;
+  // True when both names resolve to one existing file or are equal regardless of case.
+  virtual bool SameFile(std::string_view a, std::string_view b) = 0;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  virtual void Write(std::string_view text) = 0;
+  virtual bool OutputIsTerminal() = 0;
+  virtual bool InputIsTerminal() = 0;
+  // One typed line without its line end; nullopt at the end of input.
+  virtual std::optional<std::string> ReadLine() = 0;
+};
+
+struct Platform {
+  Console& console;
+  FileSystem& files;
+};
+
+}  // namespace vek
