@@ -1,0 +1,77 @@
+#include "app/loop.h"
+
+#include "app/dispatch.h"
+#include "app/fatal.h"
+#include "app/screen.h"
+#include "app/text.h"
+
+namespace vek {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
+void WriteEcho(Run& run, TextChannel& channel) {
+  const CommandState& c = run.command;
+  channel.Text(" Ref:").Int(c.referenceNumber).Zone();
+  channel.Text(c.isComment ? "Comment:" : "Instruction:").Text(c.trimmedItem).End();
+}
+
+void EndOfRun(Run& run) {
+  if (run.open.report) run.open.report->Close();
+  run.report.Attach(nullptr);
+  if (run.open.temporary) Require(run.open.temporary->Close());
+  run.open.temporary.reset();
+  if (run.open.source) (void)run.open.source->Close();
+  run.open.source.reset();
+  run.console.End().Line(kBanner);
+  if (!run.files.temporaryName.empty()) Require(run.platform.files.Remove(run.files.temporaryName));
+}
+
+}  // namespace
+
+std::string NextItem(Run& run) {
+  CommandState& c = run.command;
+  if (c.referenceNumber >= kItemSlots) Fail(Failure::kSubscriptOutOfRange);
+  ++c.referenceNumber;
+  return c.items[static_cast<size_t>(c.referenceNumber)];
+}
+
+int16_t NextInteger(Run& run) { return ToInteger(NumberValue(NextItem(run))); }
+
+double NextReal(Run& run) { return NumberValue(NextItem(run)); }
+
+void RunInstructionLoop(Run& run) {
+  CommandState& c = run.command;
+  ResetParameters(run.parameters, run.centre);
+  c.running = true;
+  for (c.referenceNumber = 1; c.referenceNumber <= c.itemCount; ++c.referenceNumber) {
+    c.instructionSlot = c.referenceNumber;
+    c.trimmedItem = TrimBlanks(c.items[static_cast<size_t>(c.referenceNumber)]);
+    c.keyword = LowerCase(c.trimmedItem);
+    c.isComment = false;
+    if (const DispatchRow* row = FindDispatchRow(c.keyword)) {
+      row->action(run);
+    } else {
+      c.isComment = true;
+    }
+    WriteEcho(run, run.console);
+    if (c.reportOpen) WriteEcho(run, run.report);
+  }
+  EndOfRun(run);
+}
+
+}  // namespace vek

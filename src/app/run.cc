@@ -1,0 +1,54 @@
+#include "app/run.h"
+
+#include "app/fatal.h"
+#include "app/loop.h"
+#include "app/startup.h"
+#include "app/text.h"
+
+namespace vek {
+
+namespace {
+
+void ShowStopNotice(Run& run, Failure failure) {
+  TextChannel& out = run.console;
+  if (out.column() != 0) out.End();
+  out.End();
+  const CommandState& c = run.command;
+  std::string notice = FailureText(failure);
+  if (c.running) {
+    notice += " at Ref:" + IntegerForm(c.instructionSlot) + "(" + c.trimmedItem + ")";
+  } else if (!c.commandFileName.empty()) {
+    notice += " while reading " + c.commandFileName;
+  }
+  out.Line(notice);
+  if (failure == Failure::kInputPastEnd && c.bareLineFeed) {
+    out.Line("Lines of a command file must end with CR LF; this one has lines ended by LF alone.");
+  }
+}
+
+// A stopped run leaves its files as they stand; what the report holds so far is kept.
+void AbandonFiles(Run& run) {
+  run.report.Attach(nullptr);
+  if (run.open.report) run.open.report->Abandon();
+  run.open.report.reset();
+  if (run.open.temporary) (void)run.open.temporary->Close();
+  if (run.open.source) (void)run.open.source->Close();
+}
+
+}  // namespace
+
+int RunVek(Platform& platform, std::string_view commandLine) {
+  auto run = std::make_unique<Run>(platform);
+  try {
+    if (!TakeCommandLine(*run, commandLine)) return 2;
+    StartUp(*run);
+    RunInstructionLoop(*run);
+    return 0;
+  } catch (const FatalStop& stop) {
+    ShowStopNotice(*run, stop.failure);
+    AbandonFiles(*run);
+    return 1;
+  }
+}
+
+}  // namespace vek

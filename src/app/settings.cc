@@ -1,0 +1,28 @@
+#include "app/settings.h"
+
+#include "app/loop.h"
+
+namespace vek {
+
+std::string AddTrailingBackslash(std::string_view text) {
+  std::string result(text);
+  if (result.empty() || result.back() != '\\') result += '\\';
+  return result;
+}
+
+void SetOutputDirectory(Run& run) { run.files.outputDirectory = AddTrailingBackslash(NextItem(run)); }
+
+void SetInputDirectory(Run& run) { run.files.inputDirectory = AddTrailingBackslash(NextItem(run)); }
+
+void SetLibraryDirectory(Run& run) {
+  run.files.libraryDirectory = AddTrailingBackslash(NextItem(run));
+}
+
+void SetOutputName(Run& run) { run.files.outputName = NextItem(run); }
+
+void SetInputName(Run& run) {
+  run.files.inputName = NextItem(run);
+  run.files.reportName = run.command.commandWord + ".RPT";
+}
+
+}  // namespace vek

@@ -1,0 +1,96 @@
+// The element store: an index of every element, bodies kept in files (unchanged ones in the
+// source, changed ones in the temporary file), and a header copy that always describes the
+// created file that save would write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/platform.h"
+#include "scenery/layout.h"
+
+namespace vek {
+
+inline constexpr int kMaxElements = 600;
+inline constexpr int kMaxReplacements = 600;
+// A body must be describable by its own signed 16-bit length word.
+inline constexpr size_t kMaxBodyLength = 32767;
+
+struct ClassInfo {
+  std::string_view label;
+  uint32_t chainStart = 0;
+  int16_t count = 0;
+  uint32_t cursor = 0;
+};
+
+struct ElementEntry {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  uint16_t length = 0;
+  int16_t range = 0;
+  uint16_t replacement = 0;
+  int16_t color = 0;
+};
+
+struct ReplacementEntry {
+  uint32_t position = 0;
+  uint32_t length = 0;
+};
+
+using Body = std::vector<uint8_t>;
+
+class ElementStore {
+ public:
+  ElementStore();
+
+  void Attach(File* source, File* temporary) {
+    source_ = source;
+    temporary_ = temporary;
+  }
+
+  ClassInfo& Class(int cls) { return classes_[static_cast<size_t>(cls)]; }
+  const ClassInfo& Class(int cls) const { return classes_[static_cast<size_t>(cls)]; }
+  int16_t Count(int cls) const { return Class(cls).count; }
+  ElementEntry& Entry(int cls, int number) {
+    return entries_[static_cast<size_t>(cls)][static_cast<size_t>(number)];
+  }
+  const ElementEntry& Entry(int cls, int number) const {
+    return entries_[static_cast<size_t>(cls)][static_cast<size_t>(number)];
+  }
+  const ReplacementEntry& Replacement(int row) const {
+    return replacements_[static_cast<size_t>(row)];
+  }
+  int16_t rowsInUse() const { return rowsInUse_; }
+
+  // Adds a source record found by the report; a class holds at most 600 elements.
+  int IndexElement(int cls, const ElementEntry& entry);
+
+  // Fills out with the current body of element (cls, number), which the caller has checked.
+  void GetElement(int cls, int number, Body& out) const;
+  Body GetElement(int cls, int number) const;
+  void StoreElement(int cls, int number, std::span<const uint8_t> body, int32_t sizeDelta);
+  // Adds an element at the end of its class and returns its number.
+  int AppendElement(int cls, std::span<const uint8_t> body);
+
+  uint32_t sizeWord = 0;
+  std::vector<uint8_t> headerBlock;
+  bool deletionsPending = false;
+
+ private:
+  // Every limit is checked before anything changes.
+  void CheckStore(int cls, size_t bodyLength, int32_t sizeDelta) const;
+  void WriteHeaderWord(size_t offset, uint32_t value);
+
+  File* source_ = nullptr;
+  File* temporary_ = nullptr;
+  std::array<ClassInfo, kClassCount + 1> classes_;
+  std::array<std::array<ElementEntry, kMaxElements + 1>, kClassCount + 1> entries_{};
+  std::array<ReplacementEntry, kMaxReplacements + 1> replacements_{};
+  int16_t rowsInUse_ = 0;
+  uint32_t appendOffset_ = 0;
+};
+
+}  // namespace vek
