@@ -74,7 +74,11 @@ struct Run {
   ConsoleSink consoleSink;
   TextChannel console{true};
   TextChannel report{false};
-  Body scratch;  // reused for bodies read in loops
+  // Reused body buffers, so that loops over elements do not allocate: scratch belongs to the
+  // element checks, SetElementRange and save; body and rebuilt to the instruction at work.
+  Body scratch;
+  Body body;
+  Body rebuilt;
 };
 
 // Carries out one command line against the platform; returns the process exit status.
