@@ -82,6 +82,21 @@ std::optional<std::string> ParseAnswer(std::string_view line) {
   return item;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
 bool HasBareLineFeed(std::string_view data) {
   for (size_t i = 0; i < data.size(); ++i) {
     if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) return true;

@@ -32,6 +32,11 @@ class ItemReader {
 // A typed answer read as one item; nullopt when anything but blanks follows it.
 std::optional<std::string> ParseAnswer(std::string_view line);
 
+// The text without leading and trailing blanks (32).
+std::string_view TrimBlanks(std::string_view text);
+// Letters A to Z made lower case; no other character changes.
+std::string LowerCase(std::string_view text);
+
 // True when a LF stands anywhere without a CR directly before it.
 bool HasBareLineFeed(std::string_view data);
 

@@ -2,27 +2,13 @@
 
 #include "app/dispatch.h"
 #include "app/fatal.h"
+#include "app/items.h"
 #include "app/screen.h"
 #include "app/text.h"
 
 namespace vek {
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
-std::string LowerCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
-}
 
 void WriteEcho(Run& run, TextChannel& channel) {
   const CommandState& c = run.command;

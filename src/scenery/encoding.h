@@ -12,24 +12,28 @@ using CoordinateBytes = std::array<uint8_t, 4>;
 
 // Coordinate: signed 32-bit v, value v / 65536 + 16384.
 double DecodeCoordinate(std::span<const uint8_t, 4> bytes);
-// v = (x - 16384) * 65536 rounded half to even; values outside the range saturate.
+// v = (x - 16384) * 65536 rounded half to even; values outside the range saturate to the 32-bit
+// limits, and NaN encodes as 16384.
 CoordinateBytes EncodeCoordinate(double x);
 
 // Integer word: the high 16 bits of a coordinate, value w + 16384.
 int32_t DecodeIntegerWord(std::span<const uint8_t, 2> bytes);
 
+// Bytes past the end of the span read as 0, as bytes past the end of a file do.
 int16_t ReadSignedWord(std::span<const uint8_t> bytes, size_t offset);
 uint16_t ReadUnsignedWord(std::span<const uint8_t> bytes, size_t offset);
-// Writes n MOD 65536 low byte first.
+// Writes n MOD 65536 low byte first; bytes that would fall past the end are not written.
 void WriteWord(std::span<uint8_t> bytes, size_t offset, int32_t n);
 
-// BCD digit pair: tens digit in the high nibble. Defined for 0 to 99.
+// BCD digit pair: tens digit in the high nibble. Defined for 0 to 99; other numbers are held to
+// 0 or 99, so the byte is always a digit pair (callers refuse such numbers first).
 uint8_t ToBcd(int32_t n);
 
 // "(1" + high byte + "." + low byte + ")" in two hexadecimal digits each: 10 18 -> "(118.10)".
 std::string FrequencyDisplay(uint8_t low, uint8_t high);
 
-// Angle word of whole degrees 0 to 359: 0, then INT(a * 256 / 360).
+// Angle word of whole degrees 0 to 359: 0, then INT(a * 256 / 360). Other angles are taken
+// modulo a full turn; callers that must leave a field alone for them check the range first.
 std::array<uint8_t, 2> AngleWord(int32_t degrees);
 
 // The page.offset display of a file offset: INT(p / 256) + (p MOD 256) / 1000 in single precision.

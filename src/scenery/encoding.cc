@@ -1,0 +1,89 @@
+#include "scenery/encoding.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vek {
+
+namespace {
+
+constexpr double kCoordinateBase = 16384.0;
+constexpr double kCoordinateSteps = 65536.0;
+
+uint8_t ByteAt(std::span<const uint8_t> bytes, size_t offset) {
+  return offset < bytes.size() ? bytes[offset] : 0;
+}
+
+char HexDigit(int n) { return "0123456789ABCDEF"[n & 0x0F]; }
+
+}  // namespace
+
+double DecodeCoordinate(std::span<const uint8_t, 4> bytes) {
+  const uint32_t raw = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                       static_cast<uint32_t>(bytes[2]) << 16 |
+                       static_cast<uint32_t>(bytes[3]) << 24;
+  return static_cast<int32_t>(raw) / kCoordinateSteps + kCoordinateBase;
+}
+
+CoordinateBytes EncodeCoordinate(double x) {
+  // nearbyint rounds halves to even in the default rounding mode. The range checks come after
+  // rounding, since a value just below 49152 can round up out of the 32-bit range.
+  const double steps = std::nearbyint((x - kCoordinateBase) * kCoordinateSteps);
+  int32_t v = 0;
+  if (std::isnan(steps)) {
+    v = 0;
+  } else if (steps >= 2147483648.0) {
+    v = std::numeric_limits<int32_t>::max();
+  } else if (steps < -2147483648.0) {
+    v = std::numeric_limits<int32_t>::min();
+  } else {
+    v = static_cast<int32_t>(steps);
+  }
+  const auto raw = static_cast<uint32_t>(v);
+  return {static_cast<uint8_t>(raw), static_cast<uint8_t>(raw >> 8),
+          static_cast<uint8_t>(raw >> 16), static_cast<uint8_t>(raw >> 24)};
+}
+
+int32_t DecodeIntegerWord(std::span<const uint8_t, 2> bytes) {
+  return ReadSignedWord(bytes, 0) + 16384;
+}
+
+int16_t ReadSignedWord(std::span<const uint8_t> bytes, size_t offset) {
+  return static_cast<int16_t>(ReadUnsignedWord(bytes, offset));
+}
+
+uint16_t ReadUnsignedWord(std::span<const uint8_t> bytes, size_t offset) {
+  const uint8_t low = ByteAt(bytes, offset);
+  const uint8_t high = offset < bytes.size() ? ByteAt(bytes, offset + 1) : 0;
+  return static_cast<uint16_t>(low | high << 8);
+}
+
+void WriteWord(std::span<uint8_t> bytes, size_t offset, int32_t n) {
+  const auto word = static_cast<uint16_t>(n);
+  if (offset >= bytes.size()) return;
+  bytes[offset] = static_cast<uint8_t>(word);
+  if (offset + 1 < bytes.size()) bytes[offset + 1] = static_cast<uint8_t>(word >> 8);
+}
+
+uint8_t ToBcd(int32_t n) {
+  if (n < 0) n = 0;
+  if (n > 99) n = 99;
+  return static_cast<uint8_t>(16 * (n / 10) + n % 10);
+}
+
+std::string FrequencyDisplay(uint8_t low, uint8_t high) {
+  return std::string{
+      '(', '1', HexDigit(high >> 4), HexDigit(high), '.', HexDigit(low >> 4), HexDigit(low), ')'};
+}
+
+std::array<uint8_t, 2> AngleWord(int32_t degrees) {
+  int32_t a = degrees % 360;
+  if (a < 0) a += 360;
+  return {0, static_cast<uint8_t>(a * 256 / 360)};
+}
+
+float PageOffset(uint32_t position) {
+  return static_cast<float>(position / 256 + (position % 256) / 1000.0);
+}
+
+}  // namespace vek
