@@ -7,6 +7,7 @@
 #include "app/screen.h"
 #include "app/text.h"
 #include "scenery/encoding.h"
+#include "scenery/records.h"
 
 namespace vek {
 
@@ -61,20 +62,16 @@ void OpenSourceFile(Run& run) {
   Require(error);
   uint64_t length = 0;
   Require(file->Length(&length));
-  if (length < kMinimumSourceLength || length > kMaximumFileLength) StopWithMessage(run, kBadSource);
   std::array<uint8_t, 2> chainOne{};
   ReadAt(*file, ChainOffsetField(1), chainOne);
-  // A header too short to hold its own fields cannot be a scenery header.
-  if (ReadUnsignedWord(chainOne, 0) < kMinimumHeaderLength) StopWithMessage(run, kBadSource);
+  if (!IsReadableSource(length, ReadUnsignedWord(chainOne, 0))) StopWithMessage(run, kBadSource);
   run.open.source = std::move(file);
   run.open.sourceLength = length;
 }
 
 [[noreturn]] void StopCorrupt(Run& run, uint8_t code, uint32_t position) {
   Bell(run);
-  run.console.Text("Corrupt file; cannot proceed [hcode:").Int(code).Text("/").Int(
-      static_cast<int32_t>(position + 1));
-  run.console.End();
+  run.console.Line(CorruptFileMessage(code, position));
   Fail(Failure::kStop);
 }
 
@@ -103,35 +100,23 @@ void ReadHeader(Run& run) {
 
 void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
                       std::span<const uint8_t> window) {
-  const ClassLayout& layout = kClassLayouts[static_cast<size_t>(cls)];
-  bool altered = window[kMarkerOffset] == kAlteredMarker[0] &&
-                 window[kMarkerOffset + 1] == kAlteredMarker[1] &&
-                 window[kMarkerOffset + 2] == kAlteredMarker[2];
-  double east = DecodeCoordinate(window.subspan(layout.eastOffset).first<4>());
-  double north = DecodeCoordinate(window.subspan(layout.northOffset).first<4>());
-  if (altered && cls == kNavaidClass) {
-    north = DecodeIntegerWord(window.subspan(3).first<2>());
-    east = DecodeIntegerWord(window.subspan(5).first<2>());
-  } else if (altered && cls == kGateClass) {
-    east = DecodeCoordinate(window.subspan(11).first<4>());
-    north = DecodeCoordinate(window.subspan(19).first<4>());
-  }
+  ElementView view = DescribeElement(cls, window);
   TextChannel& out = run.report;
   out.Int(number).Text("  ");
-  if (altered) {
+  if (view.altered) {
     out.Text("**R:").Int(entry.range);
     if (cls == kNavaidClass || cls == kGateClass) {
-      out.Picture(" N:", north, "").Picture(" E:", east, "");
+      out.Picture(" N:", view.north, "").Picture(" E:", view.east, "");
     }
     if (cls == kNavaidClass) out.Text("    ").Text(FrequencyDisplay(window[31], window[32]));
     out.End();
     return;
   }
-  out.Text("  R:").Int(entry.range).Picture(" N:", north, "").Picture(" E:", east, "");
+  out.Text("  R:").Int(entry.range).Picture(" N:", view.north, "").Picture(" E:", view.east, "");
   if (entry.color != -1) out.Text(" Color:").Int(entry.color);
   out.End();
   if (run.diagnoseFlag) {
-    out.Text(" Checkout:").Int(window[0]).Text("/").Int(window[kTypeOffset]).Text("/");
+    out.Text(" Checkout:").Int(window[0]).Text("/").Int(view.type).Text("/");
     out.Int(window[kMarkerOffset]).Text("/").Int(0).Text("/");
     out.Real(PageOffset(entry.start)).Text(" (").Text(HexText(static_cast<int32_t>(entry.start)));
     out.Text(")").End();
@@ -149,22 +134,17 @@ int WalkChain(Run& run, int cls) {
   for (;;) {
     ReadAt(*run.open.source, position, window);
     info.cursor = position;
-    uint8_t code = window[0];
-    if (code == kTerminator) break;
-    if (code != kRecordStart) StopCorrupt(run, code, position);
-    int32_t length = ReadSignedWord(window, kLengthOffset);
-    // A length below 3 would stand still or go back; a record must lie inside the file.
-    if (length < kMinimumRecordLength || position + length > run.open.sourceLength) {
-      StopCorrupt(run, code, position);
-    }
+    RecordStep step = ClassifyRecord(window, position, run.open.sourceLength);
+    if (step.kind == RecordKind::kChainEnd) break;
+    if (step.kind == RecordKind::kCorrupt) StopCorrupt(run, step.code, position);
+    int32_t length = step.length;
+    ElementView view = DescribeElement(cls, window);
     ElementEntry entry;
     entry.start = position;
     entry.end = position + static_cast<uint32_t>(length) - 1;
     entry.length = static_cast<uint16_t>(length);
-    entry.range = ReadSignedWord(window, kRangeOffset);
-    entry.color = layout.colourOffset < 0
-                      ? int16_t{-1}
-                      : static_cast<int16_t>(window[static_cast<size_t>(layout.colourOffset)] & 0x0F);
+    entry.range = view.range;
+    entry.color = view.color;
     int number = store.IndexElement(cls, entry);
     WriteElementLine(run, cls, number, entry, window);
     position += static_cast<uint32_t>(length);

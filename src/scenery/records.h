@@ -1,0 +1,40 @@
+// How a record of the chain walk is read: where a chain ends, when a file is corrupt, and the
+// position, colour and altered state of an element, from the window read at its start.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vek {
+
+enum class RecordKind { kElement, kChainEnd, kCorrupt };
+
+struct RecordStep {
+  RecordKind kind;
+  uint8_t code;    // the record's first byte
+  int32_t length;  // of an element
+};
+
+// A record must start with ">" or "y", be at least 3 bytes long and lie inside the file.
+RecordStep ClassifyRecord(std::span<const uint8_t> window, uint32_t position,
+                          uint64_t fileLength);
+
+// The corrupt-file message, with the position counted from 1.
+std::string CorruptFileMessage(uint8_t code, uint32_t position);
+
+// A source the report can read: 50 to 65,535 bytes with a header that holds its own fields.
+bool IsReadableSource(uint64_t fileLength, uint16_t chainOneOffset);
+
+struct ElementView {
+  bool altered = false;
+  double east = 0;
+  double north = 0;
+  int16_t range = 0;
+  int16_t color = -1;  // -1 for classes without a colour byte
+  uint8_t type = 0;
+};
+
+ElementView DescribeElement(int cls, std::span<const uint8_t> window);
+
+}  // namespace vek
