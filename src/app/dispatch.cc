@@ -1,7 +1,14 @@
 #include "app/dispatch.h"
 
 #include "app/settings.h"
+#include "edit/area.h"
+#include "edit/line.h"
+#include "edit/transfer.h"
+#include "generate/ils.h"
+#include "generate/library.h"
+#include "generate/navaid.h"
 #include "generate/parameter_instructions.h"
+#include "generate/radio.h"
 #include "scenery/report.h"
 #include "scenery/save.h"
 
@@ -17,35 +24,35 @@ constexpr DispatchRow kDispatchTable[] = {
     {{"libdir"}, SetLibraryDirectory},
     {{"output"}, SetOutputName},
     {{"input"}, SetInputName},
-    {{"library", "lib"}, nullptr},
+    {{"library", "lib"}, LibraryInstruction},
     {{"report"}, ReportInstruction},
-    {{"patch"}, nullptr},
-    {{"atis"}, nullptr},
-    {{"com", "atc"}, nullptr},
+    {{"patch"}, PatchInstruction},
+    {{"atis"}, AtisInstruction},
+    {{"com", "atc"}, ComInstruction},
     {{"center"}, CenterInstruction},
     {{"north"}, NorthInstruction},
     {{"east"}, EastInstruction},
     {{"relative", "rel"}, RelativeInstruction},
     {{"alt"}, AltInstruction},
     {{"type", "class", "object"}, TypeInstruction},
-    {{"guils", "point"}, nullptr},
-    {{"vor"}, nullptr},
+    {{"guils", "point"}, FindIlsInstruction},
+    {{"vor"}, VorInstruction},
     {{"diagnose"}, DiagnoseInstruction},
-    {{"delete"}, nullptr},
-    {{"import"}, nullptr},
-    {{"export"}, nullptr},
-    {{"setrange"}, nullptr},
-    {{"ndb"}, nullptr},
+    {{"delete"}, DeleteInstruction},
+    {{"import"}, ImportInstruction},
+    {{"export"}, ExportInstruction},
+    {{"setrange"}, SetRangeInstruction},
+    {{"ndb"}, NdbInstruction},
     {{"custom"}, CustomInstruction},
     {{"mapcheck"}, MapCheckInstruction},
     {{"map"}, MapInstruction},
     {{"find"}, FindInstruction},
-    {{"line"}, nullptr},
+    {{"line"}, LineInstruction},
     {{"color"}, ColorInstruction},
     {{"dots", "dot"}, DotsInstruction},
-    {{"taxi"}, nullptr},
-    {{"river"}, nullptr},
-    {{"poly"}, nullptr},
+    {{"taxi"}, TaxiInstruction},
+    {{"river"}, RiverInstruction},
+    {{"poly"}, PolyInstruction},
     {{"scale"}, ScaleInstruction},
     {{"x"}, XInstruction},
     {{"y"}, YInstruction},

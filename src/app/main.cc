@@ -1,9 +1,15 @@
+#include <cstdio>
 #include <string>
 
 #include "app/posix_platform.h"
 #include "app/run.h"
+#include "app/usage.h"
 
 int main(int argc, char** argv) {
+  if (std::optional<std::string_view> text = vek::InformationRequest(argc, argv)) {
+    std::fwrite(text->data(), 1, text->size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

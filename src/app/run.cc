@@ -11,7 +11,7 @@ namespace {
 
 void ShowStopNotice(Run& run, Failure failure) {
   TextChannel& out = run.console;
-  if (out.column() != 0) out.End();
+  
   out.End();
   const CommandState& c = run.command;
   std::string notice = FailureText(failure);
@@ -22,7 +22,8 @@ void ShowStopNotice(Run& run, Failure failure) {
   }
   out.Line(notice);
   if (failure == Failure::kInputPastEnd && c.bareLineFeed) {
-    out.Line("Lines of a command file must end with CR LF; this one has lines ended by LF alone.");
+    // One console line: the notice must not wrap.
+    out.Line("Lines of a command file must end with CR LF; this one has LF alone.");
   }
 }
 

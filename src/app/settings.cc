@@ -21,7 +21,10 @@ void SetLibraryDirectory(Run& run) {
 void SetOutputName(Run& run) { run.files.outputName = NextItem(run); }
 
 void SetInputName(Run& run) {
-  run.files.inputName = NextItem(run);
+  std::string name = NextItem(run);
+  // From the report on the name says which file is the open source, which nothing may replace.
+  if (run.command.reportOpen) return;
+  run.files.inputName = std::move(name);
   run.files.reportName = run.command.commandWord + ".RPT";
 }
 

@@ -29,7 +29,8 @@ bool TakeCommandLine(Run& run, std::string_view commandLine) {
 
 void LoadItems(Run& run, std::string_view data) {
   CommandState& c = run.command;
-  c.bareLineFeed = HasBareLineFeed(data);
+  // The file ends at its first Ctrl-Z; what follows cannot explain a missing END.
+  c.bareLineFeed = HasBareLineFeed(data.substr(0, data.find('\x1a')));
   ItemReader reader(data);
   for (int i = 1; i <= kItemSlots; ++i) {
     std::optional<std::string> item;

@@ -41,9 +41,12 @@ void ClearCreatedFile(Run& run) {
   run.console.Line(" Attempting to open " + name + " (output file)");
   std::unique_ptr<File> file;
   Require(run.platform.files.Open(name, OpenMode::kReplace, &file));
-  Require(file->Close());
+  const FileError closed = file->Close();
   file.reset();
-  Require(run.platform.files.Remove(name));
+  // Removed even when the close failed, so that no emptied created file is left behind.
+  const FileError removed = run.platform.files.Remove(name);
+  Require(closed);
+  Require(removed);
 }
 
 void ReadAt(File& file, uint64_t position, std::span<uint8_t> out) {
@@ -164,16 +167,42 @@ void CopyHeader(Run& run) {
 
 }  // namespace
 
+bool IsRunFile(Run& run, std::string_view name) {
+  const FileSettings& f = run.files;
+  FileSystem& files = run.platform.files;
+  for (const std::string* open : {&f.inputName, &f.reportName, &f.temporaryName}) {
+    if (!open->empty() && files.SameFile(name, *open)) return true;
+  }
+  return false;
+}
+
+void CheckCreatedFileName(Run& run) {
+  const FileSettings& f = run.files;
+  if (run.platform.files.SameFile(f.outputName, f.inputName)) {
+    StopWithMessage(run, "Output file cannot be the same as input, please correct.");
+  }
+  if (IsRunFile(run, f.outputName)) {
+    StopWithMessage(run, "Output file cannot be the report or temporary file, please correct.");
+  }
+}
+
 void RunReport(Run& run) {
+  FileSettings& f = run.files;
+  // Replacing the report file must not destroy the source before it is read.
+  if (!f.reportName.empty() &&
+      run.platform.files.SameFile(f.reportName, f.inputDirectory + f.inputName)) {
+    StopWithMessage(run, "Report file cannot be the same as input, please correct.");
+  }
   OpenReportFile(run);
   OpenTemporaryFile(run);
   run.report.Line(kBanner).End().Line("    This file: " + run.files.reportName);
 
-  FileSettings& f = run.files;
   f.inputName = f.inputDirectory + f.inputName;
   f.outputName = f.outputDirectory + f.outputName;
-  if (run.platform.files.SameFile(f.outputName, f.inputName)) {
-    StopWithMessage(run, "Output file cannot be the same as input, please correct.");
+  CheckCreatedFileName(run);
+  // Bodies written to the temporary file would overwrite the source.
+  if (run.platform.files.SameFile(f.inputName, f.temporaryName)) {
+    StopWithMessage(run, "Input file cannot be the temporary file, please correct.");
   }
   ClearCreatedFile(run);
   OpenSourceFile(run);

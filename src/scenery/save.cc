@@ -4,6 +4,7 @@
 
 #include "app/fatal.h"
 #include "app/screen.h"
+#include "scenery/report.h"
 
 namespace vek {
 
@@ -37,6 +38,8 @@ void RunSave(Run& run) {
       return;
     }
   }
+  // An "output" after the report may name a file the run still reads or writes.
+  CheckCreatedFileName(run);
   const std::string& name = run.files.outputName;
   run.console.Line(" Attempting to open " + name + " (output file)");
   std::unique_ptr<File> file;

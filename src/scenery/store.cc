@@ -86,10 +86,11 @@ void ElementStore::StoreElement(int cls, int number, std::span<const uint8_t> bo
 
 int ElementStore::AppendElement(int cls, std::span<const uint8_t> body) {
   if (Class(cls).count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange);
-  CheckStore(cls, body.size(), static_cast<int32_t>(body.size()));
-  int number = ++Class(cls).count;
+  // The count grows only once the body is stored, so a failed store leaves the class as it was.
+  const int number = Class(cls).count + 1;
   Entry(cls, number) = ElementEntry{};
   StoreElement(cls, number, body, static_cast<int32_t>(body.size()));
+  Class(cls).count = static_cast<int16_t>(number);
   return number;
 }
 

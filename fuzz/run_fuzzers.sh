@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and fuzzes each for the given number of seconds, all targets
+# at once, one job each. New inputs that add coverage are merged into tests/fuzz/corpus/<target>;
+# crashes, hangs and broken promises land in build-fuzz/findings/<target>/.
+#   fuzz/run_fuzzers.sh SECONDS [TARGET...]    targets: items text report run library import
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ $# -lt 1 ]; then
+  echo "usage: $0 SECONDS [TARGET...]" >&2
+  exit 2
+fi
+seconds=$1
+shift
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(items text report run library import)
+
+build=build-fuzz
+CXX=clang++ cmake -S . -B "$build" -DVEK_FUZZ=ON -DVEK_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
+
+# Longest input per target: sceneries up to a few hundred elements, library and export files of
+# a few records, command files of a few hundred items.
+max_len() {
+  case $1 in
+    text) echo 64 ;;
+    library | import) echo 2048 ;;
+    items) echo 4096 ;;
+    run) echo 8192 ;;
+    report) echo 16384 ;;
+  esac
+}
+
+for t in "${targets[@]}"; do
+  corpus=tests/fuzz/corpus/$t
+  work=$build/work/$t
+  findings=$build/findings/$t
+  rm -rf "$work" "$findings"
+  mkdir -p "$corpus" "$work" "$findings"
+  dict=()
+  [ -f fuzz/$t.dict ] && dict=(-dict=fuzz/$t.dict)
+  (
+    "$build/fuzz/fuzz_$t" "$work" "$corpus" "${dict[@]}" -max_len="$(max_len "$t")" \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$findings/" >"$build/work/$t.log" 2>&1 || true
+    "$build/fuzz/fuzz_$t" -merge=1 "$corpus" "$work" >"$build/work/$t.merge.log" 2>&1 || true
+  ) &
+done
+wait
+
+status=0
+printf '%-8s %8s %12s %8s %8s\n' target seconds executions corpus findings
+for t in "${targets[@]}"; do
+  log=$build/work/$t.log
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
+  files=$(find "tests/fuzz/corpus/$t" -type f | wc -l)
+  found=$(find "$build/findings/$t" -type f | wc -l)
+  printf '%-8s %8s %12s %8s %8s\n' "$t" "${time:-?}" "${runs:-?}" "$files" "$found"
+  [ "$found" -eq 0 ] || status=1
+done
+[ $status -eq 0 ] || echo "findings in $build/findings: add each to its corpus once it is fixed" >&2
+exit $status

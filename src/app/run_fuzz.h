@@ -1,0 +1,33 @@
+// The input of the whole-run fuzz target: a scenery file, a library file, an export file to
+// import, and a command file written in a small grammar of the real instructions, so that
+// mutations of the bytes give runs of edits, saves, deletions and placements rather than parse
+// errors.
+//
+// Layout: three sections of a 16-bit length (low byte first) and that many bytes (scenery,
+// library, import; an empty section takes a built default), then a flags byte (bit 0: no
+// input/output/report prefix) and the program. A program byte picks an instruction of the
+// grammar; each argument byte picks a value from the pool of its kind, or, from 0xE0 on, takes
+// the next (byte - 0xE0) bytes as the item itself. "save" takes an argument byte for the
+// typed answer to its question.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vek::fuzz {
+
+struct RunInput {
+  std::vector<uint8_t> scenery;
+  std::vector<uint8_t> library;
+  std::vector<uint8_t> import;
+  bool noPrefix = false;
+  // Each instruction: its keyword, then its argument items (the answer for "save").
+  std::vector<std::vector<std::string>> program;
+};
+
+// The bytes that FuzzWholeRun reads back as this input; an argument that is no pool value is
+// written out as an item of its own (at most 31 bytes of it).
+std::vector<uint8_t> EncodeRunInput(const RunInput& input);
+
+}  // namespace vek::fuzz

@@ -1,0 +1,240 @@
+#include "scenery/store.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/fatal.h"
+#include "app/memory_platform.h"
+#include "scenery/encoding.h"
+#include "scenery/layout.h"
+
+namespace vek {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kHeaderLength = 50;
+constexpr uint8_t kUntouched = 0xEE;
+
+// A store as the report leaves it: a header copy whose words disagree with the filler around
+// them, chain offsets and a size word chosen so that a change of 7 carries into the high byte.
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Bytes source(200);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i);
+    fs_.AddFile("SOURCE", source);
+    // Earlier contents of the temporary file are not cleared.
+    fs_.AddFile("vek.xxx", Bytes(100, kUntouched));
+    ASSERT_EQ(fs_.Open("SOURCE", OpenMode::kRead, &source_), FileError::kNone);
+    ASSERT_EQ(fs_.Open("vek.xxx", OpenMode::kUpdate, &temporary_), FileError::kNone);
+    store_ = std::make_unique<ElementStore>();
+    store_->Attach(source_.get(), temporary_.get());
+    store_->headerBlock.assign(kHeaderLength, 0x5A);
+    store_->sizeWord = 0x12F9;
+    WriteWord(store_->headerBlock, kSizeWordOffset, 0x12F9);
+    for (int cls = 1; cls <= kClassCount; ++cls) {
+      const uint32_t offset = 0x100 * static_cast<uint32_t>(cls) + 0xFA;
+      store_->Class(cls).chainStart = offset;
+      WriteWord(store_->headerBlock, ChainOffsetField(cls), static_cast<int32_t>(offset));
+    }
+    // Polygons 1 to 5 at 100, 110, ... 140, ten bytes each.
+    for (uint32_t n = 0; n < 5; ++n) {
+      store_->IndexElement(kPolygonClass, {.start = 100 + 10 * n,
+                                           .end = 109 + 10 * n,
+                                           .length = 10,
+                                           .range = 128,
+                                           .replacement = 0,
+                                           .color = 3});
+    }
+  }
+
+  Bytes Temporary() const { return fs_.FileBytes("vek.xxx"); }
+
+  // The failure of a fatal stop inside action, or nothing.
+  static std::optional<Failure> StopOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const FatalStop& stop) {
+      return stop.failure;
+    }
+    return std::nullopt;
+  }
+
+  MemoryFileSystem fs_;
+  std::unique_ptr<File> source_;
+  std::unique_ptr<File> temporary_;
+  std::unique_ptr<ElementStore> store_;
+};
+
+Bytes Pattern(size_t length, uint8_t first) {
+  Bytes body(length);
+  for (size_t i = 0; i < length; ++i) body[i] = static_cast<uint8_t>(first + i);
+  return body;
+}
+
+TEST_F(StoreTest, UnchangedBodyIsTheSourceRecord) {
+  EXPECT_EQ(store_->GetElement(kPolygonClass, 3), Pattern(10, 120));
+}
+
+TEST_F(StoreTest, StoreMovesTheLaterClassesAndTheSizeWord) {
+  const Bytes before = store_->headerBlock;
+  store_->StoreElement(kPolygonClass, 5, Pattern(17, 1), 7);
+
+  EXPECT_EQ(store_->sizeWord, 0x1300u);
+  EXPECT_EQ(store_->Class(1).chainStart, 0x1FAu);
+  EXPECT_EQ(store_->Class(2).chainStart, 0x2FAu);
+  for (int cls = 3; cls <= kClassCount; ++cls) {
+    EXPECT_EQ(store_->Class(cls).chainStart, 0x100u * static_cast<uint32_t>(cls + 1) + 1) << cls;
+  }
+  Bytes expected = before;
+  expected[0] = 0x00;
+  expected[1] = 0x13;
+  for (int cls = 3; cls <= kClassCount; ++cls) {
+    expected[ChainOffsetField(cls)] = 0x01;
+    expected[ChainOffsetField(cls) + 1] = static_cast<uint8_t>(cls + 1);
+  }
+  EXPECT_EQ(store_->headerBlock, expected);
+  for (size_t i = 0; i < kHeaderLength; ++i) {
+    const bool rewritten = i <= 1 || (i >= 12 && i <= 25);
+    EXPECT_EQ(store_->headerBlock[i] != before[i], rewritten) << "byte " << i;
+  }
+}
+
+TEST_F(StoreTest, StoreIntoTheLastClassMovesOnlyTheSizeWord) {
+  const Bytes before = store_->headerBlock;
+  const int number = store_->AppendElement(kBuildingClass, Pattern(7, 1));
+  EXPECT_EQ(number, 1);
+  Bytes expected = before;
+  expected[0] = 0x00;
+  expected[1] = 0x13;
+  EXPECT_EQ(store_->headerBlock, expected);
+  EXPECT_EQ(store_->Class(kBuildingClass).chainStart, 0x9FAu);
+}
+
+TEST_F(StoreTest, EveryStoreUsesANewRowAfterOneUnwrittenByte) {
+  store_->StoreElement(kPolygonClass, 2, Pattern(10, 1), 0);
+  store_->StoreElement(kPolygonClass, 2, Pattern(10, 101), 0);
+
+  EXPECT_EQ(store_->rowsInUse(), 2);
+  EXPECT_EQ(store_->Entry(kPolygonClass, 2).replacement, 2);
+  EXPECT_EQ(store_->Replacement(1).position, 0u);
+  EXPECT_EQ(store_->Replacement(2).position, 11u);
+  EXPECT_EQ(store_->GetElement(kPolygonClass, 2), Pattern(10, 101));
+  Bytes expected(100, kUntouched);
+  const Bytes first = Pattern(10, 1);
+  const Bytes second = Pattern(10, 101);
+  std::copy(first.begin(), first.end(), expected.begin());
+  std::copy(second.begin(), second.end(), expected.begin() + 11);
+  EXPECT_EQ(Temporary(), expected);
+  // The index still describes the source record.
+  EXPECT_EQ(store_->Entry(kPolygonClass, 2).start, 110u);
+  EXPECT_EQ(store_->Entry(kPolygonClass, 2).length, 10);
+}
+
+TEST_F(StoreTest, DeletingTwiceStoresASecondEmptyBodyWithoutMovingTheHeader) {
+  store_->StoreElement(kPolygonClass, 4, {}, -10);
+  EXPECT_TRUE(store_->GetElement(kPolygonClass, 4).empty());
+  const Bytes once = store_->headerBlock;
+  EXPECT_EQ(ReadUnsignedWord(once, ChainOffsetField(3)), 0x3FA - 10);
+
+  const int32_t delta = -static_cast<int32_t>(store_->GetElement(kPolygonClass, 4).size());
+  store_->StoreElement(kPolygonClass, 4, {}, delta);
+  EXPECT_EQ(delta, 0);
+  EXPECT_EQ(store_->headerBlock, once);
+  EXPECT_EQ(store_->rowsInUse(), 2);
+  // An empty body still takes its unwritten byte.
+  EXPECT_EQ(store_->Replacement(2).position, 1u);
+  EXPECT_EQ(store_->Count(kPolygonClass), 5);
+  EXPECT_EQ(Temporary(), Bytes(100, kUntouched));
+}
+
+TEST_F(StoreTest, AddedElementHasAnEmptyIndexEntry) {
+  const int number = store_->AppendElement(kLineClass, Pattern(30, 1));
+  EXPECT_EQ(number, 1);
+  EXPECT_EQ(store_->Count(kLineClass), 1);
+  const ElementEntry& entry = store_->Entry(kLineClass, 1);
+  EXPECT_EQ(entry.color, 0);
+  EXPECT_EQ(entry.range, 0);
+  EXPECT_EQ(entry.start, 0u);
+  EXPECT_EQ(entry.length, 0);
+  EXPECT_EQ(store_->GetElement(kLineClass, 1), Pattern(30, 1));
+  EXPECT_EQ(store_->AppendElement(kPolygonClass, Pattern(3, 1)), 6);
+}
+
+TEST_F(StoreTest, FullClassIsSubscriptOutOfRange) {
+  for (int n = 6; n <= kMaxElements; ++n) {
+    store_->IndexElement(kPolygonClass, {.start = 100, .end = 109, .length = 10});
+  }
+  EXPECT_EQ(StopOf([&] { store_->IndexElement(kPolygonClass, {}); }),
+            Failure::kSubscriptOutOfRange);
+  EXPECT_EQ(StopOf([&] { store_->AppendElement(kPolygonClass, Pattern(10, 1)); }),
+            Failure::kSubscriptOutOfRange);
+  EXPECT_EQ(store_->Count(kPolygonClass), kMaxElements);
+  EXPECT_EQ(store_->rowsInUse(), 0);
+  EXPECT_EQ(store_->sizeWord, 0x12F9u);
+}
+
+TEST_F(StoreTest, SixHundredAndFirstStoredBodyIsSubscriptOutOfRange) {
+  for (int i = 0; i < kMaxReplacements; ++i) store_->StoreElement(kPolygonClass, 1, {}, 0);
+  const Bytes temporary = Temporary();
+  EXPECT_EQ(StopOf([&] { store_->StoreElement(kPolygonClass, 1, Pattern(10, 1), 0); }),
+            Failure::kSubscriptOutOfRange);
+  EXPECT_EQ(StopOf([&] { store_->AppendElement(kLineClass, Pattern(10, 1)); }),
+            Failure::kSubscriptOutOfRange);
+  EXPECT_EQ(store_->rowsInUse(), kMaxReplacements);
+  EXPECT_EQ(store_->Count(kLineClass), 0);
+  EXPECT_EQ(Temporary(), temporary);
+}
+
+TEST_F(StoreTest, FailedWriteToTheTemporaryFileChangesNothing) {
+  fs_.LimitSize("vek.xxx", 100);
+  const Bytes header = store_->headerBlock;
+  EXPECT_EQ(StopOf([&] { store_->AppendElement(kLineClass, Pattern(101, 1)); }),
+            Failure::kDiskFull);
+  EXPECT_EQ(store_->Count(kLineClass), 0);
+  EXPECT_EQ(store_->rowsInUse(), 0);
+  EXPECT_EQ(store_->sizeWord, 0x12F9u);
+  EXPECT_EQ(store_->headerBlock, header);
+}
+
+TEST_F(StoreTest, ChangesTheHeaderCannotDescribeAreOverflowBeforeAnythingIsStored) {
+  struct Case {
+    const char* what;
+    int cls;
+    size_t length;
+    int32_t sizeDelta;
+    uint32_t sizeWord;
+  };
+  const Case cases[] = {
+      {"size word past 65535", kBuildingClass, 20, 20, 65516},
+      {"size word below 0", kBuildingClass, 0, -20, 19},
+      {"chain offset below 0", kNavaidClass, 0, -0x3FB, 0x12F9},
+      {"body over 32767 bytes", kBuildingClass, 32768, 0, 0x12F9},
+  };
+  for (const Case& c : cases) {
+    store_->sizeWord = c.sizeWord;
+    const Bytes header = store_->headerBlock;
+    EXPECT_EQ(StopOf([&] { store_->StoreElement(c.cls, 1, Bytes(c.length, 1), c.sizeDelta); }),
+              Failure::kOverflow)
+        << c.what;
+    EXPECT_EQ(store_->rowsInUse(), 0) << c.what;
+    EXPECT_EQ(store_->sizeWord, c.sizeWord) << c.what;
+    EXPECT_EQ(store_->headerBlock, header) << c.what;
+    EXPECT_EQ(store_->Entry(c.cls, 1).replacement, 0) << c.what;
+  }
+  EXPECT_EQ(Temporary(), Bytes(100, kUntouched));
+  // The limits themselves still fit.
+  store_->sizeWord = 65515;
+  store_->StoreElement(kBuildingClass, 1, Pattern(20, 1), 20);
+  EXPECT_EQ(store_->sizeWord, 65535u);
+  store_->sizeWord = 0x1000;
+  EXPECT_EQ(store_->AppendElement(kBuildingClass, Bytes(32767, 1)), 1);
+}
+
+}  // namespace
+}  // namespace vek
