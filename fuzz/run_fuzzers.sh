@@ -40,9 +40,11 @@ for t in "${targets[@]}"; do
   dict=()
   [ -f fuzz/$t.dict ] && dict=(-dict=fuzz/$t.dict)
   (
+    start=$(date +%s)
     "$build/fuzz/fuzz_$t" "$work" "$corpus" "${dict[@]}" -max_len="$(max_len "$t")" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$findings/" >"$build/work/$t.log" 2>&1 || true
+    echo $(($(date +%s) - start)) >"$build/work/$t.seconds"
     "$build/fuzz/fuzz_$t" -merge=1 "$corpus" "$work" >"$build/work/$t.merge.log" 2>&1 || true
   ) &
 done
@@ -53,7 +55,7 @@ printf '%-8s %8s %12s %8s %8s\n' target seconds executions corpus findings
 for t in "${targets[@]}"; do
   log=$build/work/$t.log
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
+  time=$(cat "$build/work/$t.seconds")
   files=$(find "tests/fuzz/corpus/$t" -type f | wc -l)
   found=$(find "$build/findings/$t" -type f | wc -l)
   printf '%-8s %8s %12s %8s %8s\n' "$t" "${time:-?}" "${runs:-?}" "$files" "$found"

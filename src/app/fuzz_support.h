@@ -121,33 +121,20 @@ inline std::string Lower(std::string_view text) {
   return lower;
 }
 
-inline std::vector<std::string_view> ConsoleLines(std::string_view console) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < console.size()) {
-    size_t end = std::min(console.find("\r\n", start), console.size());
-    lines.push_back(console.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// The source file's name as the report showed it on the console, where a long line goes on in
-// lines of 80 columns; empty when the report did not get that far.
-inline std::string ShownSourceName(std::string_view console) {
-  static constexpr std::string_view kLabel = " Source  file: ";
-  std::vector<std::string_view> lines = ConsoleLines(console);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].rfind(kLabel, 0) != 0) continue;
-    std::string name(lines[i].substr(kLabel.size()));
-    for (size_t k = i; lines[k].size() == 80 && k + 1 < lines.size() &&
-                       lines[k + 1].rfind(" Created file: ", 0) != 0;
-         ++k) {
-      name += lines[k + 1];
-    }
-    return name;
-  }
-  return {};
+// The source file's name as the report file gives it, in the line after the report file's own
+// name, before any line that the command file could have put there; empty when the report did
+// not get that far.
+inline std::string ReportedSourceName(std::string_view report) {
+  static constexpr std::string_view kSource = "\r\n Source  file: ";
+  static constexpr std::string_view kCreated = "\r\n Created file: ";
+  const size_t own = report.find("\r\n    This file: ");
+  if (own == std::string_view::npos) return {};
+  const size_t source = report.find(kSource, own + 1);
+  if (source == std::string_view::npos) return {};
+  const size_t from = source + kSource.size();
+  const size_t created = report.find(kCreated, from);
+  if (created == std::string_view::npos) return {};
+  return std::string(report.substr(from, created - from));
 }
 
 // Bytes of every file, keyed by the name the file system keeps.
@@ -194,7 +181,7 @@ inline int RunAndCheck(MemoryFileSystem& fs, ScriptedConsole& console, int* exit
   }
   if (status != 0 && status != 1) return Broken("exit status other than 0 or 1");
   if (status == 1 && !HasStopNotice(console.output)) return Broken("stop without a stop notice");
-  std::string source = ShownSourceName(console.output);
+  std::string source = ReportedSourceName(fs.FileText("JOBS.RPT"));
   if (!source.empty()) {
     const MemoryFileSystem::Bytes* original = Find(before, source);
     if (original == nullptr) return Broken("the report read a source that did not exist");

@@ -9,9 +9,20 @@ namespace vek {
 
 namespace {
 
+// A stopped run leaves its files as they stand; what the report holds so far is kept.
+void AbandonFiles(Run& run) {
+  run.report.Attach(nullptr);
+  if (run.open.report) run.open.report->Abandon();
+  run.open.report.reset();
+  if (run.open.temporary) (void)run.open.temporary->Close();
+  if (run.open.source) (void)run.open.source->Close();
+}
+
+}  // namespace
+
 void ShowStopNotice(Run& run, Failure failure) {
   TextChannel& out = run.console;
-  
+  if (out.column() != 0) out.End();
   out.End();
   const CommandState& c = run.command;
   std::string notice = FailureText(failure);
@@ -26,17 +37,6 @@ void ShowStopNotice(Run& run, Failure failure) {
     out.Line("Lines of a command file must end with CR LF; this one has LF alone.");
   }
 }
-
-// A stopped run leaves its files as they stand; what the report holds so far is kept.
-void AbandonFiles(Run& run) {
-  run.report.Attach(nullptr);
-  if (run.open.report) run.open.report->Abandon();
-  run.open.report.reset();
-  if (run.open.temporary) (void)run.open.temporary->Close();
-  if (run.open.source) (void)run.open.source->Close();
-}
-
-}  // namespace
 
 int RunVek(Platform& platform, std::string_view commandLine) {
   auto run = std::make_unique<Run>(platform);

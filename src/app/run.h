@@ -10,6 +10,7 @@
 
 #include "app/channel.h"
 #include "app/colours.h"
+#include "app/fatal.h"
 #include "app/platform.h"
 #include "generate/parameters.h"
 #include "scenery/store.h"
@@ -33,8 +34,8 @@ struct CommandState {
   std::string keyword;
   bool isComment = false;
   bool reportOpen = false;
-  bool running = false;         // the instruction loop has begun
-  bool bareLineFeed = false;    // the command file holds a LF without CR before it
+  bool running = false;       // the instruction loop has begun
+  bool bareLineFeed = false;  // the command file holds a LF without CR before it
 };
 
 struct FileSettings {
@@ -57,9 +58,7 @@ struct OpenFiles {
 };
 
 struct Run {
-  explicit Run(Platform& p) : platform(p), consoleSink(p.console) {
-    console.Attach(&consoleSink);
-  }
+  explicit Run(Platform& p) : platform(p), consoleSink(p.console) { console.Attach(&consoleSink); }
 
   Platform& platform;
   CommandState command;
@@ -80,6 +79,9 @@ struct Run {
   Body body;
   Body rebuilt;
 };
+
+// The console part of a fatal stop: a fresh line, an empty line, and the notice saying where.
+void ShowStopNotice(Run& run, Failure failure);
 
 // Carries out one command line against the platform; returns the process exit status.
 int RunVek(Platform& platform, std::string_view commandLine);

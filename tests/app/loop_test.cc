@@ -299,6 +299,29 @@ TEST(StopNoticeTest, StopAfterAnInstructionsOwnMessage) {
   EXPECT_EQ(rest.substr(rest.size() - 2), "\r\n");
 }
 
+TEST(StopNoticeTest, FreshLineEmptyLineThenWhere) {
+  struct Case {
+    const char* partial;  // what the console line held when the run stopped
+    std::string before;
+  };
+  const Case cases[] = {{"", "\r\n"}, {"Proceed?", "Proceed?\r\n\r\n"}};
+  for (const Case& c : cases) {
+    InProcessRun p;
+    p.run->command.running = true;
+    p.run->command.instructionSlot = 17;
+    p.run->command.trimmedItem = "delete";
+    p.run->console.Text(c.partial);
+    ShowStopNotice(*p.run, Failure::kDiskFull);
+    const std::string& out = p.console.output;
+    ASSERT_EQ(out.rfind(c.before + "Disk full", 0), 0u) << out;
+    std::vector<std::string> lines = SplitLines(out.substr(c.before.size()));
+    ASSERT_EQ(lines.size(), 1u) << out;
+    EXPECT_NE(lines[0].find("17"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("delete"), std::string::npos) << lines[0];
+    EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+  }
+}
+
 TEST(EndOfRunTest, DeletesTheTemporaryFileItNames) {
   InProcessRun p;
   p.fs.AddFile("JOBS.DAT", "hello\r\nEND\r\n");

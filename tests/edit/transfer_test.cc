@@ -27,6 +27,7 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using testing::InProcessRun;
 using testing::RunCommandFile;
 using testing::RunResult;
 using testing::SplitLines;
@@ -351,35 +352,6 @@ TEST(ImportTest, FileThatCannotBeTakenStopsAndAddsNothing) {
     EXPECT_THAT(ReportLines(fs), Not(Contains(HasSubstr(" Imported:")))) << c.what;
   }
 }
-
-// A run driven instruction by instruction, for changes the command language has no
-// instruction for yet.
-class InProcessRun {
- public:
-  explicit InProcessRun(const Bytes& source) {
-    fs.AddFile("A.SCN", source);
-    run = std::make_unique<Run>(platform);
-    run->files.inputName = "A.SCN";
-    run->files.outputName = "B.SCN";
-    run->files.reportName = "JOBS.RPT";
-    ReportInstruction(*run);
-  }
-
-  // The action takes the items as its argument items, as the loop would give them.
-  void Call(Action action, std::initializer_list<std::string> items) {
-    CommandState& c = run->command;
-    c.referenceNumber = 0;
-    size_t slot = 1;
-    for (const std::string& item : items) c.items[slot++] = item;
-    c.items[slot] = "END";
-    action(*run);
-  }
-
-  MemoryFileSystem fs;
-  ScriptedConsole console;
-  Platform platform{console, fs};
-  std::unique_ptr<Run> run;
-};
 
 TEST(ExportTest, ChangedPolygonExportsItsCurrentBody) {
   InProcessRun r(

@@ -1,6 +1,8 @@
 #include "support/harness.h"
 
 #include "app/run.h"
+#include "generate/parameters.h"
+#include "scenery/report.h"
 
 namespace vek::testing {
 
@@ -31,6 +33,33 @@ RunResult RunCommandFile(MemoryFileSystem& fs, std::string_view commandFileText,
                          ScriptedConsole* console) {
   fs.AddFile("JOBS.DAT", commandFileText);
   return RunCommandLine(fs, "JOBS", console);
+}
+
+InProcessRun::InProcessRun(const std::vector<uint8_t>& source, bool report) {
+  fs.AddFile("A.SCN", source);
+  run = std::make_unique<Run>(platform);
+  run->files.inputName = "A.SCN";
+  run->files.outputName = "B.SCN";
+  run->files.reportName = "JOBS.RPT";
+  ResetParameters(run->parameters, run->centre);
+  if (report) ReportInstruction(*run);
+}
+
+void InProcessRun::Call(Action action, std::initializer_list<std::string> items) {
+  CommandState& c = run->command;
+  c.referenceNumber = 0;
+  size_t slot = 1;
+  for (const std::string& item : items) c.items[slot++] = item;
+  c.items[slot] = "END";
+  for (++slot; slot < c.items.size(); ++slot) c.items[slot].clear();
+  action(*run);
+}
+
+std::vector<std::string> InProcessRun::ReportLines() {
+  if (run->open.report) run->open.report->Close();
+  run->open.report.reset();
+  run->report.Attach(nullptr);
+  return SplitLines(fs.FileText("JOBS.RPT"));
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dispatch.h"
 #include "app/memory_platform.h"
+#include "app/run.h"
 
 namespace vek::testing {
 
@@ -24,6 +26,22 @@ RunResult RunCommandFile(MemoryFileSystem& fs, std::string_view commandFileText,
                          ScriptedConsole* console = nullptr);
 RunResult RunCommandLine(MemoryFileSystem& fs, std::string_view commandLine,
                          ScriptedConsole* console = nullptr);
+
+// A run driven instruction by instruction, for looking at its state between instructions. The
+// source is A.SCN, the created file B.SCN and the report JOBS.RPT.
+class InProcessRun {
+ public:
+  explicit InProcessRun(const std::vector<uint8_t>& source, bool report = true);
+  // The action takes the items as its argument items, as the loop would give them.
+  void Call(Action action, std::initializer_list<std::string> items);
+  // Closes the report file and returns its lines.
+  std::vector<std::string> ReportLines();
+
+  MemoryFileSystem fs;
+  ScriptedConsole console;
+  Platform platform{console, fs};
+  std::unique_ptr<Run> run;
+};
 
 // Lines of a CR LF text, without their line ends; a last line without CR LF is kept.
 std::vector<std::string> SplitLines(std::string_view text);
