@@ -17,16 +17,10 @@ namespace vek {
 namespace {
 
 constexpr size_t kLineColourEnd = 25;  // the colour command 12 cc ends here
-constexpr size_t kFirstPoint = 26;
-constexpr size_t kPointStride = 5;
 constexpr size_t kPointLength = 4;
 constexpr size_t kLineColourBlockLength = 31;
 constexpr size_t kDotRecordLength = 14;
 constexpr int16_t kDefaultDotSpacing = 8;
-
-constexpr uint8_t kDottedNext = 0x41;
-constexpr uint8_t kPlainNext = 0x40;
-constexpr uint8_t kPlainNextAlternate = 0xC0;
 
 bool AnotherPointFollows(uint8_t flag) {
   return flag == kDottedNext || flag == kPlainNext || flag == kPlainNextAlternate;

@@ -274,11 +274,11 @@ std::vector<uint8_t> SceneryBuilder::Render(const Pending& pending) const {
     case Form::kLine: {
       const size_t n = pending.points.size();
       const bool lastFlag = n > 0 && pending.flags.size() >= n;
-      const size_t natural = n == 0 ? 25 : 26 + 5 * n - (lastFlag ? 0 : 1);
+      const size_t natural = n == 0 ? 25 : kFirstPoint + kPointStride * n - (lastFlag ? 0 : 1);
       spec.length = std::max(spec.length, natural);
       bytes = PlainRecord(kLineClass, spec, east, north);
       for (size_t k = 0; k < n; ++k) {
-        const size_t at = 26 + 5 * k;
+        const size_t at = kFirstPoint + kPointStride * k;
         WriteWord(bytes, at, pending.points[k].first);
         WriteWord(bytes, at + 2, pending.points[k].second);
         if (k < pending.flags.size() && (k + 1 < n || lastFlag)) {

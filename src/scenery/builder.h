@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scenery/layout.h"
+
 namespace vek {
 
 // Bytes no field claims, so that a test can tell copied filler from rewritten fields. Neither
@@ -19,12 +21,6 @@ constexpr uint8_t HeaderFillerByte(size_t offset) {
 constexpr uint8_t RecordFillerByte(size_t offset) {
   return static_cast<uint8_t>(0xA0 + offset % 16);
 }
-
-// Line point flags: the byte after a point says whether another point follows.
-inline constexpr uint8_t kDottedNext = 0x41;
-inline constexpr uint8_t kPlainNext = 0x40;
-inline constexpr uint8_t kPlainNextAlternate = 0xC0;
-inline constexpr uint8_t kLastPoint = 0x00;
 
 struct ElementSpec {
   int16_t range = 128;

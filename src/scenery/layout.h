@@ -63,6 +63,14 @@ inline constexpr std::array<ClassLayout, kClassCount + 1> kClassLayouts = {{
     {"building [9]", 19, 27, -1, 58},
 }};
 
+// Line point list: point k at 26 + 5k, and the byte after it says whether another follows.
+inline constexpr size_t kFirstPoint = 26;
+inline constexpr size_t kPointStride = 5;
+inline constexpr uint8_t kDottedNext = 0x41;
+inline constexpr uint8_t kPlainNext = 0x40;
+inline constexpr uint8_t kPlainNextAlternate = 0xC0;
+inline constexpr uint8_t kLastPoint = 0x00;
+
 // ILS navaid as the search and the report recognise it.
 inline constexpr size_t kIlsLength = 24;
 inline constexpr uint8_t kIlsType = 0x4F;  // "O"

@@ -18,6 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
+using testing::LinesBefore;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -103,18 +104,6 @@ Bytes PatchCopy(const Bytes& polygon, uint8_t colour) {
       Join({Slice(recoloured, 0, 23), {0x0B, 0x05, 0x00, 0x58, 0x58}, Tail(recoloured, 23)});
   WriteWord(copy, kLengthOffset, static_cast<int32_t>(polygon.size() + 5));
   return copy;
-}
-
-Lines LinesBefore(const Lines& lines, std::string_view keyword, int nth = 1) {
-  const std::string echo = "Instruction:" + std::string(keyword);
-  size_t i = 0;
-  for (int seen = 0; i < lines.size(); ++i) {
-    if (lines[i].starts_with(" Ref:") && lines[i].ends_with(echo) && ++seen == nth) break;
-  }
-  size_t from = i;
-  while (from > 0 && !lines[from - 1].starts_with(" Ref:")) --from;
-  return Lines(lines.begin() + static_cast<ptrdiff_t>(from),
-               lines.begin() + static_cast<ptrdiff_t>(i));
 }
 
 class AreaTest : public ::testing::Test {

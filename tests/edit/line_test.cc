@@ -19,6 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
+using testing::LinesBefore;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -78,20 +79,6 @@ Bytes RawLine(size_t length) {
   Bytes record = ElementRecord(kLineClass, {.colour = 7, .length = length});
   record.resize(length);
   return WithLength(record);
-}
-
-// The lines written between the echo of the instruction before and the echo of the nth
-// instruction keyword.
-Lines LinesBefore(const Lines& lines, std::string_view keyword, int nth = 1) {
-  const std::string echo = "Instruction:" + std::string(keyword);
-  size_t i = 0;
-  for (int seen = 0; i < lines.size(); ++i) {
-    if (lines[i].starts_with(" Ref:") && lines[i].ends_with(echo) && ++seen == nth) break;
-  }
-  size_t from = i;
-  while (from > 0 && !lines[from - 1].starts_with(" Ref:")) --from;
-  return Lines(lines.begin() + static_cast<ptrdiff_t>(from),
-               lines.begin() + static_cast<ptrdiff_t>(i));
 }
 
 class LineTest : public ::testing::Test {
@@ -207,21 +194,6 @@ TEST(TaxiDotCountTest, SegmentsOfATaxiway) {
   }
 }
 
-// A run whose report has been carried out, for the operations called on their own.
-struct ReportedRun {
-  explicit ReportedRun(const Bytes& scenery) {
-    fs.AddFile("A.SCN", scenery);
-    run.command.commandWord = "JOBS";
-    run.files.inputName = "A.SCN";
-    run.files.outputName = "B.SCN";
-    run.files.reportName = "JOBS.RPT";
-    ReportInstruction(run);
-  }
-  MemoryFileSystem fs;
-  ScriptedConsole console;
-  Platform platform{console, fs};
-  Run run{platform};
-};
 
 TEST(TaxiDotSpacingTest, OutsideOneTo128WorksAsEightAndStays) {
   struct Case {
@@ -231,8 +203,8 @@ TEST(TaxiDotSpacingTest, OutsideOneTo128WorksAsEightAndStays) {
   };
   const Case cases[] = {{0, 8, 14}, {-1, 8, 14}, {129, 8, 14}, {128, 128, 2}, {1, 1, 101}};
   for (const Case& c : cases) {
-    ReportedRun reported(SceneryBuilder().Line(7, {{0, 0}, {0, 100}}, {}).Build());
-    vek::Run& run = reported.run;
+    testing::InProcessRun reported(SceneryBuilder().Line(7, {{0, 0}, {0, 100}}, {}).Build());
+    vek::Run& run = *reported.run;
     run.parameters.dotSpacing = c.spacing;
     ConvertLineToTaxiway(run, 1);
     EXPECT_EQ(run.parameters.dotSpacing, c.after) << c.spacing;

@@ -20,22 +20,7 @@ namespace vek {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::vector<Bytes> ClassRecords(const Bytes& file, int cls) {
-  std::vector<Bytes> records;
-  size_t at = ReadUnsignedWord(file, ChainOffsetField(cls));
-  while (at < file.size() && file[at] == kRecordStart) {
-    const size_t length = ReadUnsignedWord(file, at + kLengthOffset);
-    if (length < 3 || at + length > file.size()) {
-      ADD_FAILURE() << "record at " << at << " does not fit the file";
-      break;
-    }
-    records.emplace_back(file.begin() + static_cast<ptrdiff_t>(at),
-                         file.begin() + static_cast<ptrdiff_t>(at + length));
-    at += length;
-  }
-  return records;
-}
+using testing::ClassRecords;
 
 // An ILS-like record of 110.30 that is not 24 bytes long.
 Bytes IlsOfLength(uint8_t length) {
@@ -154,33 +139,14 @@ TEST(IlsSearchTest, BeforeTheReportTheLineHasNoFile) {
       << result.console;
 }
 
-// A run whose report is done, for reading the parameters and the store after a search.
-struct ReportedRun {
-  explicit ReportedRun(const Bytes& scenery) {
-    fs.AddFile("A.SCN", scenery);
-    run.files.inputName = "A.SCN";
-    run.files.outputName = "B.SCN";
-    run.files.reportName = "JOBS.RPT";
-    run.command.reportOpen = true;
-    RunReport(run);
-    ResetParameters(run.parameters, run.centre);
+// The search lines of the report file, which this closes.
+std::vector<std::string> SearchLines(testing::InProcessRun& r) {
+  std::vector<std::string> lines;
+  for (const std::string& line : r.ReportLines()) {
+    if (line.find("ILS") != std::string::npos) lines.push_back(line);
   }
-  // The search lines of the report file, which this closes.
-  std::vector<std::string> SearchLines() {
-    run.open.report->Close();
-    run.report.Attach(nullptr);
-    std::vector<std::string> lines;
-    for (const std::string& line : testing::SplitLines(fs.FileText("JOBS.RPT"))) {
-      if (line.find("ILS") != std::string::npos) lines.push_back(line);
-    }
-    return lines;
-  }
-
-  MemoryFileSystem fs;
-  ScriptedConsole console;
-  Platform platform{console, fs};
-  vek::Run run{platform};
-};
+  return lines;
+}
 
 Bytes OneIls(std::string_view frequency, int16_t course) {
   return SceneryBuilder().Centre(16400.0, 16500.0).Ils(frequency, 16401.0, 16402.0, course).Build();
@@ -200,34 +166,34 @@ TEST(IlsHeadingTest, CourseAndNorthCorrectionGiveTheHeading) {
       {1077, 0, {0, 255}},  // c 359
   };
   for (const Case& c : cases) {
-    ReportedRun r(OneIls("110.30", c.course));
-    r.run.parameters.fsNorth = c.fsNorth;
-    FindIls(r.run, "110.30");
-    EXPECT_EQ(r.run.parameters.headingBytes, c.heading) << c.course << " " << c.fsNorth;
+    testing::InProcessRun r(OneIls("110.30", c.course));
+    r.run->parameters.fsNorth = c.fsNorth;
+    FindIls(*r.run, "110.30");
+    EXPECT_EQ(r.run->parameters.headingBytes, c.heading) << c.course << " " << c.fsNorth;
   }
 }
 
 TEST(IlsHeadingTest, NegativeHeadingKeepsTheHeadingButTakesPositionAndRange) {
-  ReportedRun r(OneIls("110.30", 0));
-  ParameterState& p = r.run.parameters;
+  testing::InProcessRun r(OneIls("110.30", 0));
+  ParameterState& p = r.run->parameters;
   p.headingBytes = {0, 64};
   p.fsNorth = 1000;  // (0 - 1000 + 720) MOD 360 is -280
-  FindIls(r.run, "110.30");
+  FindIls(*r.run, "110.30");
   const WordBytes kept = {0, 64};
   EXPECT_EQ(p.headingBytes, kept);
   EXPECT_EQ(p.eastBytes, EncodeCoordinate(16401.0));
   EXPECT_EQ(p.northBytes, EncodeCoordinate(16402.0));
-  EXPECT_EQ(ReadSignedWord(r.run.store.GetElement(kNavaidClass, 1), kRangeOffset), 0);
+  EXPECT_EQ(ReadSignedWord(r.run->store.GetElement(kNavaidClass, 1), kRangeOffset), 0);
 }
 
 TEST(IlsStoreTest, SearchingTwiceStoresTwiceAndTheNumericPositionStays) {
-  ReportedRun r(OneIls("110.30", 300));
-  FindIls(r.run, "110.30");
-  FindIls(r.run, "110.30");
-  EXPECT_EQ(r.run.store.rowsInUse(), 2);
-  EXPECT_EQ(r.run.parameters.eastValue, 16400.0);
-  EXPECT_EQ(r.run.parameters.northValue, 16500.0);
-  EXPECT_EQ(r.SearchLines(), (std::vector<std::string>{" ILS found", " ILS found"}));
+  testing::InProcessRun r(OneIls("110.30", 300));
+  FindIls(*r.run, "110.30");
+  FindIls(*r.run, "110.30");
+  EXPECT_EQ(r.run->store.rowsInUse(), 2);
+  EXPECT_EQ(r.run->parameters.eastValue, 16400.0);
+  EXPECT_EQ(r.run->parameters.northValue, 16500.0);
+  EXPECT_EQ(SearchLines(r), (std::vector<std::string>{" ILS found", " ILS found"}));
 }
 
 TEST(IlsStoreTest, NoMatchChangesNothing) {
@@ -241,14 +207,14 @@ TEST(IlsStoreTest, NoMatchChangesNothing) {
       {"100.30", "1-1.30", false},
   };
   for (const Case& c : cases) {
-    ReportedRun r(OneIls(c.stored, 300));
-    if (c.deleted) r.run.store.StoreElement(kNavaidClass, 1, {}, -24);
-    const int rows = r.run.store.rowsInUse();
-    const std::optional<CoordinateBytes> centre = r.run.parameters.northBytes;
-    FindIls(r.run, c.searched);
-    EXPECT_EQ(r.run.store.rowsInUse(), rows) << c.searched;
-    EXPECT_EQ(r.run.parameters.northBytes, centre) << c.searched;
-    EXPECT_EQ(r.SearchLines(), (std::vector<std::string>{" ILS not found"})) << c.searched;
+    testing::InProcessRun r(OneIls(c.stored, 300));
+    if (c.deleted) r.run->store.StoreElement(kNavaidClass, 1, {}, -24);
+    const int rows = r.run->store.rowsInUse();
+    const std::optional<CoordinateBytes> centre = r.run->parameters.northBytes;
+    FindIls(*r.run, c.searched);
+    EXPECT_EQ(r.run->store.rowsInUse(), rows) << c.searched;
+    EXPECT_EQ(r.run->parameters.northBytes, centre) << c.searched;
+    EXPECT_EQ(SearchLines(r), (std::vector<std::string>{" ILS not found"})) << c.searched;
   }
 }
 

@@ -17,22 +17,7 @@ namespace vek {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::vector<Bytes> ClassRecords(const Bytes& file, int cls) {
-  std::vector<Bytes> records;
-  size_t at = ReadUnsignedWord(file, ChainOffsetField(cls));
-  while (at < file.size() && file[at] == kRecordStart) {
-    const size_t length = ReadUnsignedWord(file, at + kLengthOffset);
-    if (length < 3 || at + length > file.size()) {
-      ADD_FAILURE() << "record at " << at << " does not fit the file";
-      break;
-    }
-    records.emplace_back(file.begin() + static_cast<ptrdiff_t>(at),
-                         file.begin() + static_cast<ptrdiff_t>(at + length));
-    at += length;
-  }
-  return records;
-}
+using testing::ClassRecords;
 
 // A record of filler bytes behind its start and length, so every patched byte shows.
 Bytes Template(size_t length) {

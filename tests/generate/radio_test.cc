@@ -16,23 +16,7 @@ namespace vek {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The records of class cls in a scenery file, in chain order.
-std::vector<Bytes> ClassRecords(const Bytes& file, int cls) {
-  std::vector<Bytes> records;
-  size_t at = ReadUnsignedWord(file, ChainOffsetField(cls));
-  while (at < file.size() && file[at] == kRecordStart) {
-    const size_t length = ReadUnsignedWord(file, at + kLengthOffset);
-    if (length < 3 || at + length > file.size()) {
-      ADD_FAILURE() << "record at " << at << " does not fit the file";
-      break;
-    }
-    records.emplace_back(file.begin() + static_cast<ptrdiff_t>(at),
-                         file.begin() + static_cast<ptrdiff_t>(at + length));
-    at += length;
-  }
-  return records;
-}
+using testing::ClassRecords;
 
 bool IsEcho(std::string_view line, std::string_view item) {
   return line.starts_with(" Ref:") && line.ends_with("Instruction:" + std::string(item));

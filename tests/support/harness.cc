@@ -1,7 +1,11 @@
 #include "support/harness.h"
 
+#include <gtest/gtest.h>
+
 #include "app/run.h"
 #include "generate/parameters.h"
+#include "scenery/encoding.h"
+#include "scenery/layout.h"
 #include "scenery/report.h"
 
 namespace vek::testing {
@@ -60,6 +64,35 @@ std::vector<std::string> InProcessRun::ReportLines() {
   run->open.report.reset();
   run->report.Attach(nullptr);
   return SplitLines(fs.FileText("JOBS.RPT"));
+}
+
+std::vector<std::vector<uint8_t>> ClassRecords(const std::vector<uint8_t>& file, int cls) {
+  std::vector<std::vector<uint8_t>> records;
+  size_t at = ReadUnsignedWord(file, ChainOffsetField(cls));
+  while (at < file.size() && file[at] == kRecordStart) {
+    const size_t length = ReadUnsignedWord(file, at + kLengthOffset);
+    if (length < 3 || at + length > file.size()) {
+      ADD_FAILURE() << "record at " << at << " does not fit the file";
+      break;
+    }
+    records.emplace_back(file.begin() + static_cast<ptrdiff_t>(at),
+                         file.begin() + static_cast<ptrdiff_t>(at + length));
+    at += length;
+  }
+  return records;
+}
+
+std::vector<std::string> LinesBefore(const std::vector<std::string>& lines,
+                                     std::string_view keyword, int nth) {
+  const std::string echo = "Instruction:" + std::string(keyword);
+  size_t i = 0;
+  for (int seen = 0; i < lines.size(); ++i) {
+    if (lines[i].starts_with(" Ref:") && lines[i].ends_with(echo) && ++seen == nth) break;
+  }
+  size_t from = i;
+  while (from > 0 && !lines[from - 1].starts_with(" Ref:")) --from;
+  return std::vector<std::string>(lines.begin() + static_cast<ptrdiff_t>(from),
+                                  lines.begin() + static_cast<ptrdiff_t>(i));
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

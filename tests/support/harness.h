@@ -43,6 +43,13 @@ class InProcessRun {
   std::unique_ptr<Run> run;
 };
 
+// The records of class cls in a scenery file, in chain order.
+std::vector<std::vector<uint8_t>> ClassRecords(const std::vector<uint8_t>& file, int cls);
+
+// The lines written between the nth echo of keyword and the echo before it.
+std::vector<std::string> LinesBefore(const std::vector<std::string>& lines,
+                                     std::string_view keyword, int nth = 1);
+
 // Lines of a CR LF text, without their line ends; a last line without CR LF is kept.
 std::vector<std::string> SplitLines(std::string_view text);
 
