@@ -72,10 +72,14 @@ void ImportInstruction(Run& run) {
   file.reset();
 
   const int16_t range = run.parameters.range;
-  if (range >= 0) {
-    if (CheckBodyLength(run, body, kRangeOffset + 2)) return;
-    WriteWord(body, kRangeOffset, range);
+  if (range >= 0 && CheckBodyLength(run, body, kRangeOffset + 2)) return;
+  // The body goes into the created file as it stands, so it must describe itself as a record;
+  // an empty one is a deleted element's.
+  if (!body.empty() && (body.size() < kMinimumRecordLength || body[0] != kRecordStart ||
+                        ReadUnsignedWord(body, kLengthOffset) != body.size())) {
+    StopWithMessage(run, "Import file (" + name + ") holds no element record, please check");
   }
+  if (range >= 0) WriteWord(body, kRangeOffset, range);
   const int number = run.store.AppendElement(cls, body);
   run.report.Text(" Imported: ").Text(name).Text(" as element type").Int(cls);
   run.report.Text("  #").Int(number).End();

@@ -270,7 +270,10 @@ std::string XmlText(std::string_view text) {
     }
     if (valid && extra == 2) {
       const auto c1 = static_cast<unsigned char>(text[i + 1]);
-      valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+      const auto c2 = static_cast<unsigned char>(text[i + 2]);
+      // No overlong forms, no surrogates, and not U+FFFE or U+FFFF, which XML forbids.
+      valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0) &&
+              !(c == 0xEF && c1 == 0xBF && c2 >= 0xBE);
     } else if (valid && extra == 3) {
       const auto c1 = static_cast<unsigned char>(text[i + 1]);
       valid = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);

@@ -193,6 +193,7 @@ TEST(ImportTest, LargestElementIsTaken) {
   MemoryFileSystem fs;
   Bytes big(32767, 0x42);
   big[0] = kRecordStart;
+  WriteWord(big, kLengthOffset, 32767);
   fs.AddFile("BIG.EXP", big);
   const RunResult result = Edit(fs, Base().Build(), {"import", "BIG.EXP", "9", "save"});
   ASSERT_EQ(result.status, 0) << result.console;
@@ -339,6 +340,18 @@ TEST(ImportTest, FileThatCannotBeTakenStopsAndAddsNothing) {
        },
        " Attempting to open X.EXP (Export file)\r\n\aImport file (X.EXP) is too large for an "
        "element, please check\r\n\r\nSTOP at Ref: 6 (import)\r\n"},
+      // Bytes that do not describe themselves as a record would corrupt the created file.
+      {"no record start",
+       [](MemoryFileSystem& fs) {
+         Bytes text = {'h', 'e', 'l', 'l', 'o', '\r', '\n'};
+         fs.AddFile("X.EXP", text);
+       },
+       " Attempting to open X.EXP (Export file)\r\n\aImport file (X.EXP) holds no element "
+       "record, please check\r\n\r\nSTOP at Ref: 6 (import)\r\n"},
+      {"length word not the file's length",
+       [](MemoryFileSystem& fs) { fs.AddFile("X.EXP", Bytes{kRecordStart, 5, 0}); },
+       " Attempting to open X.EXP (Export file)\r\n\aImport file (X.EXP) holds no element "
+       "record, please check\r\n\r\nSTOP at Ref: 6 (import)\r\n"},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;

@@ -304,7 +304,7 @@ TEST(SceneryMapTest, DamagedFilesGetTheReportsMessages) {
 }
 
 TEST(SceneryMapTest, AnyTitleGivesAWellFormedDocument) {
-  const std::string title = "A&B <1> \"x\" 'y'\x01\xff\xc3\xa9.SCN";
+  const std::string title = "A&B <1> \"x\" 'y'\x01\xff\xc3\xa9\xef\xbf\xbe.SCN";
   SceneryMap map = MakeSceneryMap(SceneryBuilder().Build(), title);
   ASSERT_TRUE(map.ok());
   XmlElement root = Parse(map.svg);
@@ -313,7 +313,7 @@ TEST(SceneryMapTest, AnyTitleGivesAWellFormedDocument) {
     if (c.name == "title") titles.push_back(&c);
   }
   ASSERT_EQ(titles.size(), 1u);
-  EXPECT_EQ(titles[0]->text, "A&B <1> \"x\" 'y'??\xc3\xa9.SCN");
+  EXPECT_EQ(titles[0]->text, "A&B <1> \"x\" 'y'??\xc3\xa9???.SCN");
   EXPECT_TRUE(FindAll(root, "class", "marker").empty());
   EXPECT_EQ(FindAll(root, "class", "centre").size(), 1u);
 }
