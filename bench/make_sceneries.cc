@@ -2,7 +2,9 @@
 // S64.SCN, the library object, the import files and one command file per benchmark run. Every
 // run is first carried out in-process on a memory file system, which checks that it ends
 // normally and that its created file stays addressable, counts what it stores, and yields its
-// I/O plan for the floor program (NAME.FLOOR). RUNS.TXT lists the runs for the runner.
+// I/O plan for the floor program (plans/NAME.FLOOR); plans/RUNS.TXT lists the runs for the
+// runner. The runs' own directory holds only what a designer's would: sceneries, command files,
+// the library object, export files, and the reports and created files the runs write.
 //
 //   vek-make-sceneries DIR
 #include <cstdio>
@@ -59,13 +61,14 @@ int main(int argc, char** argv) {
       }
       std::printf(")\n");
     }
-    for (const vek::bench::InputFile& f : workload.inputs) WriteFile(dir / Slashed(f.name), f.bytes);
+    for (const vek::bench::InputFile& f : workload.inputs)
+      WriteFile(dir / Slashed(f.name), f.bytes);
 
     std::string list = "# name group size unit count items bodies skips created-bytes\n";
     for (const vek::bench::BenchRun& run : workload.runs) {
       const vek::bench::RunCheck check = vek::bench::CheckRun(workload, run);
       WriteFile(dir / (run.name + ".DAT"), vek::bench::CommandFileText(run.items));
-      WriteFile(dir / (run.name + ".FLOOR"), check.floorArguments + "\n");
+      WriteFile(dir / "plans" / (run.name + ".FLOOR"), check.floorArguments + "\n");
       char line[160];
       std::snprintf(line, sizeof line, "%s %s %02d %s %d %zu %d %zu %llu\n", run.name.c_str(),
                     vek::bench::GroupName(run.group), run.tag, run.unit.c_str(), check.count,
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(check.created));
       list += line;
     }
-    WriteFile(dir / "RUNS.TXT", list);
+    WriteFile(dir / "plans" / "RUNS.TXT", list);
     std::printf("%s", list.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vek-make-sceneries: %s\n", e.what());

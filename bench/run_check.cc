@@ -142,8 +142,8 @@ RunCheck CheckRun(const Workload& workload, const BenchRun& run) {
       rereads += " -r " + name;
     }
   }
-  result.floorArguments = reads.substr(1) + writes + rereads + " -c " +
-                          std::to_string(console.output.size()) + removes;
+  result.floorArguments =
+      reads.substr(1) + writes + rereads + " -c " + std::to_string(console.output.size()) + removes;
 
   if (run.unit == "elements") {
     for (const Scenery& s : workload.sceneries) {

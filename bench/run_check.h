@@ -23,10 +23,10 @@ Workload MakeWorkload();
 void AddRunFiles(MemoryFileSystem& fs, const Workload& workload, const BenchRun& run);
 
 struct RunCheck {
-  int bodies = 0;      // bodies stored in the temporary file
-  size_t skips = 0;    // "Instruction skipped" lines of the report
+  int bodies = 0;    // bodies stored in the temporary file
+  size_t skips = 0;  // "Instruction skipped" lines of the report
   uint64_t created = 0;
-  int count = 0;       // of the run's unit
+  int count = 0;  // of the run's unit
   std::string floorArguments;
 };
 

@@ -61,6 +61,12 @@ void RunInMemory(benchmark::State& state, const BenchRun& run) {
       count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Where the workload was written for the runs on real files; empty until then.
+std::filesystem::path& WrittenDirectory() {
+  static std::filesystem::path dir;
+  return dir;
+}
+
 // The workload written once to a directory under /tmp; runs there use the POSIX platform.
 const std::filesystem::path& PosixDirectory() {
   static const std::filesystem::path dir = [] {
@@ -77,7 +83,7 @@ const std::filesystem::path& PosixDirectory() {
     for (const auto& s : w.sceneries) write(s.name, std::string(s.bytes.begin(), s.bytes.end()));
     for (const auto& f : w.inputs) write(f.name, std::string(f.bytes.begin(), f.bytes.end()));
     for (const auto& r : w.runs) write(r.name + ".DAT", vek::bench::CommandFileText(r.items));
-    std::atexit([] { std::filesystem::remove_all(PosixDirectory()); });
+    WrittenDirectory() = d;
     return d;
   }();
   return dir;
@@ -115,6 +121,7 @@ void RunOnFiles(benchmark::State& state, const BenchRun& run) {
 // Collects the mean time of every in-memory run for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
@@ -143,7 +150,8 @@ void PrintSummary(const SummaryReporter& reporter) {
     const int n = Counts()[run.name];
     std::printf("  report walk %-6s %5d elements %9.1f us  %6.3f us/element", run.name.c_str(), n,
                 t, t / n);
-    if (previous > 0 && previousCount * 2 == n) std::printf("  x%.2f for twice the elements", t / previous);
+    if (previous > 0 && previousCount * 2 == n)
+      std::printf("  x%.2f for twice the elements", t / previous);
     std::printf("\n");
     previous = t;
     previousCount = n;
@@ -165,13 +173,13 @@ int main(int argc, char** argv) {
   try {
     for (const BenchRun& run : TheWorkload().runs) {
       Counts()[run.name] = vek::bench::CheckRun(TheWorkload(), run).count;
-      benchmark::RegisterBenchmark(("memory/" + run.name).c_str(),
-                                   [&run](benchmark::State& s) { RunInMemory(s, run); })
-          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("memory/" + run.name).c_str(), [&run](benchmark::State& s) {
+        RunInMemory(s, run);
+      })->Unit(benchmark::kMicrosecond);
       if (run.name == "R64" || run.group == Group::kHeavy) {
-        benchmark::RegisterBenchmark(("files/" + run.name).c_str(),
-                                     [&run](benchmark::State& s) { RunOnFiles(s, run); })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("files/" + run.name).c_str(), [&run](benchmark::State& s) {
+          RunOnFiles(s, run);
+        })->Unit(benchmark::kMicrosecond);
       }
     }
   } catch (const std::exception& e) {
@@ -183,6 +191,7 @@ int main(int argc, char** argv) {
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintSummary(reporter);
+  if (!WrittenDirectory().empty()) std::filesystem::remove_all(WrittenDirectory());
   benchmark::Shutdown();
   return 0;
 }

@@ -37,8 +37,8 @@ constexpr std::array<const char*, 30> kIlsFrequencies = {
     "109.70", "109.90", "110.10", "110.30", "110.50", "110.70", "110.90", "111.10",
     "111.30", "111.50", "111.70", "111.90", "108.15", "108.35", "108.55", "108.75",
     "109.15", "109.35", "109.55", "110.15", "110.35", "111.95"};
-constexpr std::array<const char*, 8> kMissingFrequencies = {
-    "108.05", "108.25", "109.05", "109.25", "110.05", "110.25", "111.05", "111.25"};
+constexpr std::array<const char*, 8> kMissingFrequencies = {"108.05", "108.25", "109.05", "109.25",
+                                                            "110.05", "110.25", "111.05", "111.25"};
 
 int Scaled(int count, int tag) {
   return std::max(1, static_cast<int>(std::lround(count * tag / 64.0)));
@@ -195,9 +195,14 @@ Scenery MakeScenery(int tag) {
         b.Ils(kIlsFrequencies[static_cast<size_t>(n) % kIlsFrequencies.size()], EastOf(i, 1),
               NorthOf(i, 1), static_cast<int16_t>(Spread(i, 2, 1080)), RangeOf(i, 3));
         break;
-      case 1: b.Vor(VorFrequency(n), EastOf(i, 4), NorthOf(i, 4), RangeOf(i, 5)); break;
-      case 2: b.Ndb(Number(200 + Spread(i, 6, 800)), EastOf(i, 7), NorthOf(i, 7), RangeOf(i, 8)); break;
-      default: b.Vor(ComFrequency(n), EastOf(i, 9), NorthOf(i, 9), RangeOf(i, 10)).Altered();
+      case 1:
+        b.Vor(VorFrequency(n), EastOf(i, 4), NorthOf(i, 4), RangeOf(i, 5));
+        break;
+      case 2:
+        b.Ndb(Number(200 + Spread(i, 6, 800)), EastOf(i, 7), NorthOf(i, 7), RangeOf(i, 8));
+        break;
+      default:
+        b.Vor(ComFrequency(n), EastOf(i, 9), NorthOf(i, 9), RangeOf(i, 10)).Altered();
     }
   }
   s.counts[kNavaidClass] = navaids;
@@ -282,11 +287,11 @@ std::vector<InputFile> InputFiles() {
   record[34] = 0;
   record[35] = 5;
   files.push_back({"HANGAR.LIB", LibraryObject(record, {{'N', 2 + 27},
-                                                         {'E', 2 + 19},
-                                                         {'h', 2 + 31},
-                                                         {'r', 2 + 7},
-                                                         {'s', 2 + 33},
-                                                         {1, 2 + 35}})});
+                                                        {'E', 2 + 19},
+                                                        {'h', 2 + 31},
+                                                        {'r', 2 + 7},
+                                                        {'s', 2 + 33},
+                                                        {1, 2 + 35}})});
   // Export files of an earlier run, one element each, of every class.
   for (int k = 0; k < 40; ++k) {
     const int cls = 1 + k % kClassCount;
@@ -345,12 +350,14 @@ std::vector<BenchRun> BenchRuns() {
     for (int k = 1; k <= 8; ++k) {
       const int cls = 1 + (k * 2) % kClassCount;
       const std::string file = std::string(kTransferDirectory) + "\\H00" + Number(k) + ".BIN";
-      items.Add({"export", file, Number(cls), Number(1 + Spread(k, 60, s.counts[static_cast<size_t>(cls)]))});
+      items.Add({"export", file, Number(cls),
+                 Number(1 + Spread(k, 60, s.counts[static_cast<size_t>(cls)]))});
     }
     for (int k = 1; k <= 8; ++k) {
       const int cls = 1 + (k * 2) % kClassCount;
       if (k % 2 == 0) items.Add({"size", "200"});
-      items.Add({"import", std::string(kTransferDirectory) + "\\H00" + Number(k) + ".BIN", Number(cls)});
+      items.Add(
+          {"import", std::string(kTransferDirectory) + "\\H00" + Number(k) + ".BIN", Number(cls)});
     }
     runs.push_back(Finish("HEAVY2", Group::kHeavy, t, "bodies", items));
   }
@@ -368,7 +375,7 @@ std::vector<BenchRun> BenchRuns() {
     Items items = Start("HEAVY5", t, true);
     for (int k = 0; k < 30; ++k) {
       items.Add({"guils", k % 3 == 2 ? kMissingFrequencies[static_cast<size_t>(k) % 8]
-                                      : kIlsFrequencies[static_cast<size_t>(k)]});
+                                     : kIlsFrequencies[static_cast<size_t>(k)]});
       if (k % 3 != 2) items.Add({"lib", "HANGAR.LIB"});
     }
     for (int k = 0; k < 30; ++k) {
@@ -416,7 +423,8 @@ std::vector<BenchRun> BenchRuns() {
       const int cls = 1 + k % kClassCount;
       char file[32];
       std::snprintf(file, sizeof file, "%s\\E%03d.BIN", kTransferDirectory, k);
-      items.Add({"export", file, Number(cls), Number(1 + Spread(k, 80, s.counts[static_cast<size_t>(cls)]))});
+      items.Add({"export", file, Number(cls),
+                 Number(1 + Spread(k, 80, s.counts[static_cast<size_t>(cls)]))});
     }
   });
   kind("KIMPORT", "bodies", [](Items& items) {
@@ -433,7 +441,7 @@ std::vector<BenchRun> BenchRuns() {
   kind("KILS", "searches", [](Items& items) {
     for (int k = 0; k < 240; ++k) {
       items.Add({"guils", k % 3 == 0 ? kIlsFrequencies[static_cast<size_t>(k / 3) % 30]
-                                      : kMissingFrequencies[static_cast<size_t>(k) % 8]});
+                                     : kMissingFrequencies[static_cast<size_t>(k) % 8]});
     }
   });
   kind("KLIB", "bodies", [](Items& items) {
@@ -457,10 +465,14 @@ std::string CommandFileText(const std::vector<std::string>& items) {
 
 const char* GroupName(Group group) {
   switch (group) {
-    case Group::kReport: return "report";
-    case Group::kBase: return "base";
-    case Group::kHeavy: return "heavy";
-    case Group::kKind: return "kind";
+    case Group::kReport:
+      return "report";
+    case Group::kBase:
+      return "base";
+    case Group::kHeavy:
+      return "heavy";
+    case Group::kKind:
+      return "kind";
   }
   return "";
 }

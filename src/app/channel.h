@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/platform.h"
+#include "app/text.h"
 
 namespace vek {
 
@@ -14,6 +16,24 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void Put(std::string_view bytes) = 0;
+  // Copies into the room of a buffering sink directly: the report comes a few bytes at a time.
+  void Append(std::string_view bytes) {
+    if (bytes.size() > static_cast<size_t>(end_ - next_)) return Put(bytes);
+    if (bytes.empty()) return;
+    std::memcpy(next_, bytes.data(), bytes.size());
+    next_ += bytes.size();
+  }
+  // A block of which the first size bytes count, copied whole when there is room: a number.
+  void AppendShort(const char (&block)[16], size_t size) {
+    if (end_ - next_ < 16) return Put({block, size});
+    std::memcpy(next_, block, sizeof block);
+    next_ += size;
+  }
+
+ protected:
+  // The free room of the buffer of a sink that has one; none for the others.
+  uint8_t* next_ = nullptr;
+  uint8_t* end_ = nullptr;
 };
 
 class ConsoleSink : public ByteSink {
@@ -36,14 +56,14 @@ class BufferedFileSink : public ByteSink {
   void Close();
   // Closes without reporting failures, for use while a fatal stop unwinds.
   void Abandon();
-  uint64_t written() const { return position_ + fill_; }
+  uint64_t written() const { return position_ + Fill(); }
 
  private:
   void Flush();
+  size_t Fill() const { return static_cast<size_t>(next_ - buffer_.get()); }
 
   std::unique_ptr<File> file_;
   std::unique_ptr<uint8_t[]> buffer_;
-  size_t fill_ = 0;
   uint64_t position_ = 0;
 };
 
@@ -56,13 +76,28 @@ class TextChannel {
   bool IsOpen() const { return sink_ != nullptr; }
   int column() const { return column_; }
 
-  TextChannel& Text(std::string_view item);
+  // Inline for the report file, which takes every item as it is: the report writes a dozen
+  // items per element, most of them constants.
+  TextChannel& Text(std::string_view item) {
+    if (isConsole_ || sink_ == nullptr) return WrapText(item);
+    sink_->Append(item);
+    column_ += static_cast<int>(item.size());
+    return *this;
+  }
   TextChannel& Int(int32_t n);
   TextChannel& Real(float x);
-  // A picture "before#####.####after" filled with value.
-  TextChannel& Picture(std::string_view before, double value, std::string_view after);
+  // A picture "before#####.####after" filled with value; one item on the console, three
+  // pieces in the report file, which breaks no lines.
+  TextChannel& Picture(std::string_view before, double value, std::string_view after) {
+    if (isConsole_ || sink_ == nullptr) return WrapPicture(before, value, after);
+    return Text(before).Text(PictureField(value)).Text(after);
+  }
   TextChannel& Zone();
-  TextChannel& End();
+  TextChannel& End() {
+    Sink().Append("\r\n");
+    column_ = 0;
+    return *this;
+  }
   TextChannel& Line(std::string_view text) { return Text(text).End(); }
   // The typed Enter of an answer already began a fresh line.
   void LineEndedElsewhere() { column_ = 0; }
@@ -70,7 +105,12 @@ class TextChannel {
   void Raw(std::string_view bytes);
 
  private:
-  ByteSink& Sink();
+  ByteSink& Sink() { return sink_ != nullptr ? *sink_ : NoSink(); }
+  // Only the report file can be written before it exists: a fatal stop.
+  [[noreturn]] static ByteSink& NoSink();
+  // The console's line breaks, and the stop for a report file that is not open.
+  TextChannel& WrapText(std::string_view item);
+  TextChannel& WrapPicture(std::string_view before, double value, std::string_view after);
   void Emit(std::string_view bytes);
 
   static constexpr int kWidth = 80;

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace vek {
@@ -72,7 +74,10 @@ FileError ErrorFor(int error, const std::string& path, bool reading) {
 
 class PosixFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // Files that are read are read through a buffer: the report reads one small window per record
+  // and GetElement one body at a time, from the source and the temporary file, which would
+  // otherwise be a system call each. A write through the file empties the buffer.
+  PosixFile(int fd, bool buffered) : fd_(fd), buffered_(buffered) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -85,19 +90,18 @@ class PosixFile : public File {
   }
 
   FileError ReadAt(uint64_t position, std::span<uint8_t> out, size_t* got) override {
-    *got = 0;
-    while (*got < out.size()) {
-      ssize_t n = pread(fd_, out.data() + *got, out.size() - *got,
-                        static_cast<off_t>(position + *got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return FileError::kAccessError;
-      if (n == 0) break;
-      *got += static_cast<size_t>(n);
+    // Most reads find their bytes in the buffer.
+    if (!out.empty() && out.size() <= bufferFill_ && position >= bufferStart_ &&
+        position - bufferStart_ <= bufferFill_ - out.size()) {
+      std::memcpy(out.data(), buffer_.get() + (position - bufferStart_), out.size());
+      *got = out.size();
+      return FileError::kNone;
     }
-    return FileError::kNone;
+    return ReadRefilling(position, out, got);
   }
 
   FileError WriteAt(uint64_t position, std::span<const uint8_t> data) override {
+    bufferFill_ = 0;
     size_t done = 0;
     while (done < data.size()) {
       ssize_t n = pwrite(fd_, data.data() + done, data.size() - done,
@@ -112,6 +116,7 @@ class PosixFile : public File {
   bool TryLockExclusive() override { return flock(fd_, LOCK_EX | LOCK_NB) == 0; }
 
   FileError Close() override {
+    bufferFill_ = 0;
     if (fd_ < 0) return FileError::kNone;
     int result = ::close(fd_);
     fd_ = -1;
@@ -119,7 +124,52 @@ class PosixFile : public File {
   }
 
  private:
+  static constexpr size_t kReadBufferSize = 16 * 1024;
+
+  // Kept apart so that the buffered case above stays short.
+  [[gnu::noinline]] FileError ReadRefilling(uint64_t position, std::span<uint8_t> out,
+                                            size_t* got) {
+    if (!buffered_ || out.size() > kReadBufferSize) return ReadDirect(position, out, got);
+    *got = 0;
+    if (out.empty()) return FileError::kNone;
+    const bool inside = bufferFill_ > 0 && position >= bufferStart_ &&
+                        position - bufferStart_ <= bufferFill_;
+    // Reaching past the buffered bytes needs a refill, unless they already end at the file's end.
+    const bool atEnd = bufferFill_ < kReadBufferSize;
+    if (!inside || (position - bufferStart_ + out.size() > bufferFill_ && !atEnd)) {
+      if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kReadBufferSize);
+      bufferFill_ = 0;
+      size_t filled = 0;
+      FileError error = ReadDirect(position, {buffer_.get(), kReadBufferSize}, &filled);
+      if (error != FileError::kNone) return error;
+      bufferStart_ = position;
+      bufferFill_ = filled;
+      if (filled == 0) return FileError::kNone;
+    }
+    const size_t offset = static_cast<size_t>(position - bufferStart_);
+    *got = std::min(out.size(), bufferFill_ - offset);
+    std::memcpy(out.data(), buffer_.get() + offset, *got);
+    return FileError::kNone;
+  }
+
+  FileError ReadDirect(uint64_t position, std::span<uint8_t> out, size_t* got) {
+    *got = 0;
+    while (*got < out.size()) {
+      ssize_t n = pread(fd_, out.data() + *got, out.size() - *got,
+                        static_cast<off_t>(position + *got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return FileError::kAccessError;
+      if (n == 0) break;
+      *got += static_cast<size_t>(n);
+    }
+    return FileError::kNone;
+  }
+
   int fd_;
+  bool buffered_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  uint64_t bufferStart_ = 0;
+  size_t bufferFill_ = 0;  // 0: nothing buffered
 };
 
 }  // namespace
@@ -206,7 +256,8 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
     ::close(fd);
     return FileError::kAccessError;
   }
-  *file = std::make_unique<PosixFile>(fd);
+  // Files created empty are only written (report, created and export files).
+  *file = std::make_unique<PosixFile>(fd, mode != OpenMode::kReplace);
   return FileError::kNone;
 }
 

@@ -41,6 +41,9 @@ void FindIls(Run& run, std::string_view frequency) {
   bool found = false;
   const int16_t count = run.store.Count(kNavaidClass);
   for (int e = 1; keyExists && e <= count; ++e) {
+    // A source record of another length is no ILS, and need not be read.
+    const ElementEntry& entry = run.store.Entry(kNavaidClass, e);
+    if (entry.replacement == 0 && entry.length != kIlsLength) continue;
     Body& body = run.body;
     run.store.GetElement(kNavaidClass, e, body);
     if (!IsIlsOf(body, key)) continue;
