@@ -57,17 +57,17 @@ size_t FieldsEnd(int cls) {
   return std::max(end, size_t{kTypeOffset + 1});
 }
 
-std::vector<uint8_t> PlainRecord(int cls, const ElementSpec& spec, double east, double north) {
-  std::vector<uint8_t> bytes = Head(std::max(spec.length, FieldsEnd(cls)), spec.range);
-  bytes[kTypeOffset] = spec.type;
-  PutCoordinate(bytes, kClassLayouts[cls].eastOffset, spec.east.value_or(east));
-  PutCoordinate(bytes, kClassLayouts[cls].northOffset, spec.north.value_or(north));
+std::vector<uint8_t> PlainRecord(int cls, const ElementSpec& element, double east, double north) {
+  std::vector<uint8_t> bytes = Head(std::max(element.length, FieldsEnd(cls)), element.range);
+  bytes[kTypeOffset] = element.type;
+  PutCoordinate(bytes, kClassLayouts[cls].eastOffset, element.east.value_or(east));
+  PutCoordinate(bytes, kClassLayouts[cls].northOffset, element.north.value_or(north));
   if (cls == kPolygonClass || cls == kRiverClass) {
-    const uint8_t command[] = {0x25, 0xE2, 0x02, spec.colour, 0x00};
+    const uint8_t command[] = {0x25, 0xE2, 0x02, element.colour, 0x00};
     std::copy(std::begin(command), std::end(command), bytes.begin() + 23);
   } else if (cls == kLineClass) {
     bytes[23] = 0x12;
-    bytes[24] = spec.colour;
+    bytes[24] = element.colour;
   }
   return bytes;
 }
@@ -98,9 +98,9 @@ std::vector<uint8_t> ComRecord(int16_t range, double east, double north,
 
 }  // namespace
 
-std::vector<uint8_t> ElementRecord(int cls, const ElementSpec& spec) {
+std::vector<uint8_t> ElementRecord(int cls, const ElementSpec& element) {
   if (cls < 1 || cls > kClassCount) return {};
-  return PlainRecord(cls, spec, kNoCentre, kNoCentre);
+  return PlainRecord(cls, element, kNoCentre, kNoCentre);
 }
 
 std::vector<uint8_t> LibraryObject(const std::vector<uint8_t>& record,
@@ -138,8 +138,8 @@ SceneryBuilder& SceneryBuilder::Add(Pending pending) {
   return *this;
 }
 
-SceneryBuilder& SceneryBuilder::Element(int cls, const ElementSpec& spec) {
-  return Add({.cls = cls, .spec = spec});
+SceneryBuilder& SceneryBuilder::Element(int cls, const ElementSpec& element) {
+  return Add({.cls = cls, .element = element});
 }
 
 SceneryBuilder& SceneryBuilder::Polygon(uint8_t colour, int16_t range, size_t length) {
@@ -174,7 +174,7 @@ SceneryBuilder& SceneryBuilder::Line(uint8_t colour, std::vector<LinePoint> poin
                                      std::vector<uint8_t> flags, int16_t range) {
   return Add({.cls = kLineClass,
               .form = Form::kLine,
-              .spec = {.range = range, .colour = colour},
+              .element = {.range = range, .colour = colour},
               .points = std::move(points),
               .flags = std::move(flags)});
 }
@@ -183,7 +183,7 @@ SceneryBuilder& SceneryBuilder::Ils(std::string_view frequency, double east, dou
                                     int16_t course, int16_t range) {
   return Add({.cls = kNavaidClass,
               .form = Form::kIls,
-              .spec = {.range = range, .east = east, .north = north, .type = kIlsType},
+              .element = {.range = range, .east = east, .north = north, .type = kIlsType},
               .frequency = FrequencyPair(frequency),
               .course = course});
 }
@@ -192,7 +192,7 @@ SceneryBuilder& SceneryBuilder::Vor(std::string_view frequency, double east, dou
                                     int16_t range) {
   return Add({.cls = kNavaidClass,
               .form = Form::kBeacon,
-              .spec = {.range = range, .east = east, .north = north, .type = 29},
+              .element = {.range = range, .east = east, .north = north, .type = 29},
               .frequency = FrequencyPair(frequency)});
 }
 
@@ -201,7 +201,7 @@ SceneryBuilder& SceneryBuilder::Ndb(std::string_view kilohertz, double east, dou
   const auto high = static_cast<uint8_t>(Piece(kilohertz, 0, 1) % 10);
   return Add({.cls = kNavaidClass,
               .form = Form::kBeacon,
-              .spec = {.range = range, .east = east, .north = north, .type = 5},
+              .element = {.range = range, .east = east, .north = north, .type = 5},
               .frequency = {ToBcd(Piece(kilohertz, 1, 2)), high}});
 }
 
@@ -211,8 +211,8 @@ SceneryBuilder& SceneryBuilder::Raw(int cls, std::vector<uint8_t> bytes) {
 
 SceneryBuilder& SceneryBuilder::At(double east, double north) {
   if (!elements_.empty()) {
-    elements_.back().spec.east = east;
-    elements_.back().spec.north = north;
+    elements_.back().element.east = east;
+    elements_.back().element.north = north;
   }
   return *this;
 }
@@ -239,19 +239,19 @@ SceneryBuilder& SceneryBuilder::Truncate(size_t length) {
 
 std::vector<uint8_t> SceneryBuilder::Render(const Pending& pending) const {
   if (pending.form == Form::kRaw) return pending.raw;
-  const double east = pending.spec.east.value_or(centreEast_);
-  const double north = pending.spec.north.value_or(centreNorth_);
+  const double east = pending.element.east.value_or(centreEast_);
+  const double north = pending.element.north.value_or(centreNorth_);
   if (pending.altered && pending.cls == kNavaidClass) {
-    return ComRecord(pending.spec.range, east, north, pending.frequency);
+    return ComRecord(pending.element.range, east, north, pending.frequency);
   }
 
   // An altered record keeps its chosen total length, marker included.
-  ElementSpec spec = pending.spec;
-  if (pending.altered) spec.length = spec.length > 5 ? spec.length - 5 : 0;
+  ElementSpec element = pending.element;
+  if (pending.altered) element.length = element.length > 5 ? element.length - 5 : 0;
   std::vector<uint8_t> bytes;
   switch (pending.form) {
     case Form::kIls:
-      bytes = Head(kIlsLength, spec.range);
+      bytes = Head(kIlsLength, element.range);
       bytes[kTypeOffset] = kIlsType;
       bytes[kFrequencyOffset] = pending.frequency[0];
       bytes[kFrequencyOffset + 1] = pending.frequency[1];
@@ -260,10 +260,10 @@ std::vector<uint8_t> SceneryBuilder::Render(const Pending& pending) const {
       WriteWord(bytes, kCourseOffset, pending.course);
       break;
     case Form::kBeacon:
-      bytes = Head(20, spec.range);
+      bytes = Head(20, element.range);
       WriteWord(bytes, 3, IntegerWord(north));
       WriteWord(bytes, 5, IntegerWord(east));
-      bytes[kTypeOffset] = spec.type;
+      bytes[kTypeOffset] = element.type;
       bytes[kFrequencyOffset] = pending.frequency[0];
       bytes[kFrequencyOffset + 1] = pending.frequency[1];
       WriteWord(bytes, 12, 0);
@@ -275,8 +275,8 @@ std::vector<uint8_t> SceneryBuilder::Render(const Pending& pending) const {
       const size_t n = pending.points.size();
       const bool lastFlag = n > 0 && pending.flags.size() >= n;
       const size_t natural = n == 0 ? 25 : kFirstPoint + kPointStride * n - (lastFlag ? 0 : 1);
-      spec.length = std::max(spec.length, natural);
-      bytes = PlainRecord(kLineClass, spec, east, north);
+      element.length = std::max(element.length, natural);
+      bytes = PlainRecord(kLineClass, element, east, north);
       for (size_t k = 0; k < n; ++k) {
         const size_t at = kFirstPoint + kPointStride * k;
         WriteWord(bytes, at, pending.points[k].first);
@@ -294,7 +294,7 @@ std::vector<uint8_t> SceneryBuilder::Render(const Pending& pending) const {
       // A gate that this system altered is a copy of a polygon.
       bytes =
           PlainRecord(pending.altered && pending.cls == kGateClass ? kPolygonClass : pending.cls,
-                      spec, east, north);
+                      element, east, north);
       break;
   }
   return pending.altered ? WithMarker(std::move(bytes)) : bytes;

@@ -38,7 +38,7 @@ struct LinePoint {
 
 // One record of class cls on its own, for library and export files; an unset position is
 // 16384. Lines carry no points in this form.
-std::vector<uint8_t> ElementRecord(int cls, const ElementSpec& spec);
+std::vector<uint8_t> ElementRecord(int cls, const ElementSpec& element);
 
 struct PatchEntry {
   uint8_t code;
@@ -60,7 +60,7 @@ class SceneryBuilder {
   // Overwrites header bytes after Build has filled the header; bytes past the header are dropped.
   SceneryBuilder& HeaderBytes(size_t offset, std::vector<uint8_t> bytes);
 
-  SceneryBuilder& Element(int cls, const ElementSpec& spec);
+  SceneryBuilder& Element(int cls, const ElementSpec& element);
   SceneryBuilder& Polygon(uint8_t colour, int16_t range = 128, size_t length = 0);
   SceneryBuilder& River(uint8_t colour, int16_t range = 128, size_t length = 0);
   SceneryBuilder& Road(int16_t range = 128, size_t length = 0);
@@ -103,7 +103,7 @@ class SceneryBuilder {
   struct Pending {
     int cls = 0;
     Form form = Form::kElement;
-    ElementSpec spec{};
+    ElementSpec element{};
     std::array<uint8_t, 2> frequency{};
     int16_t course = 0;
     std::vector<LinePoint> points{};
