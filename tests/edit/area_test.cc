@@ -17,6 +17,12 @@ namespace vek {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing::Slice;
+using testing::Tail;
+using testing::Join;
+using testing::WithLength;
+using testing::RecordOffset;
+using testing::Record;
 using Lines = std::vector<std::string>;
 using testing::LinesBefore;
 using ::testing::ElementsAre;
@@ -33,39 +39,9 @@ Bytes AreaBlock(uint8_t day, uint8_t dusk, uint8_t night) {
           0xE2, 0x02,  dusk, 0x00, 0x0B, 0x08, 0x00, 0x25, 0xE2, 0x02, day,  day};
 }
 
-Bytes Slice(const Bytes& bytes, size_t from, size_t count) {
-  return Bytes(bytes.begin() + static_cast<ptrdiff_t>(from),
-               bytes.begin() + static_cast<ptrdiff_t>(from + count));
-}
-
-Bytes Tail(const Bytes& bytes, size_t from) { return Slice(bytes, from, bytes.size() - from); }
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
-Bytes WithLength(Bytes body) {
-  WriteWord(body, kLengthOffset, static_cast<int32_t>(body.size()));
-  return body;
-}
-
 Bytes WithRange(Bytes body, int16_t range) {
   WriteWord(body, kRangeOffset, range);
   return body;
-}
-
-// The offset of record (cls, number); one past the last record it is the chain's terminator.
-size_t RecordOffset(const Bytes& file, int cls, int number) {
-  size_t at = ReadUnsignedWord(file, ChainOffsetField(cls));
-  for (int n = 1; n < number; ++n) at += ReadUnsignedWord(file, at + kLengthOffset);
-  return at;
-}
-
-Bytes Record(const Bytes& file, int cls, int number) {
-  const size_t at = RecordOffset(file, cls, number);
-  return Slice(file, at, ReadUnsignedWord(file, at + kLengthOffset));
 }
 
 // The file with oldLength bytes at `at` in chain cls replaced by body, its size word and the

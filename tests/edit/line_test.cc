@@ -18,6 +18,11 @@ namespace vek {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing::Slice;
+using testing::Join;
+using testing::WithLength;
+using testing::RecordOffset;
+using testing::Record;
 using Lines = std::vector<std::string>;
 using testing::LinesBefore;
 using ::testing::ElementsAre;
@@ -32,28 +37,6 @@ const Bytes kBlock12_4_8 = {0x0B, 0x05, 0x00, 0x58, 0x58, 0x23, 0x0C, 0x00, 0x8C
                             0x00, 0x12, 0x08, 0x0B, 0x11, 0x00, 0x23, 0x0C, 0x00, 0x8C, 0x02,
                             0x02, 0x00, 0x12, 0x04, 0x0B, 0x05, 0x00, 0x12, 0x0C};
 
-Bytes Slice(const Bytes& bytes, size_t from, size_t count) {
-  return Bytes(bytes.begin() + static_cast<ptrdiff_t>(from),
-               bytes.begin() + static_cast<ptrdiff_t>(from + count));
-}
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
-size_t RecordOffset(const Bytes& file, int cls, int number) {
-  size_t at = ReadUnsignedWord(file, ChainOffsetField(cls));
-  for (int n = 1; n < number; ++n) at += ReadUnsignedWord(file, at + kLengthOffset);
-  return at;
-}
-
-Bytes Record(const Bytes& file, int cls, int number) {
-  const size_t at = RecordOffset(file, cls, number);
-  return Slice(file, at, ReadUnsignedWord(file, at + kLengthOffset));
-}
-
 // The file with record (cls, number) replaced by body, its size word and the chain offsets of
 // the later classes moved by the change in length.
 Bytes Replaced(const Bytes& file, int cls, int number, const Bytes& body) {
@@ -67,11 +50,6 @@ Bytes Replaced(const Bytes& file, int cls, int number, const Bytes& body) {
     WriteWord(out, ChainOffsetField(m), ReadUnsignedWord(out, ChainOffsetField(m)) + delta);
   }
   return out;
-}
-
-Bytes WithLength(Bytes body) {
-  WriteWord(body, kLengthOffset, static_cast<int32_t>(body.size()));
-  return body;
 }
 
 // A line record of the given length with the colour command 12 07 and filler after it.

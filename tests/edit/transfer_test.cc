@@ -32,6 +32,7 @@ using testing::RunCommandFile;
 using testing::RunResult;
 using testing::SplitLines;
 using Bytes = std::vector<uint8_t>;
+using testing::Slice;
 using Lines = std::vector<std::string>;
 
 constexpr char kNoSuchElement[] = "  Instruction skipped (no such element)";
@@ -47,11 +48,6 @@ SceneryBuilder Base(bool river2 = true) {
   if (river2) b.River(5, 128, 30);
   b.River(6, 128, 35).Line(7, {{0, 0}, {10, 0}}, {}).Building(128, 40);
   return b;
-}
-
-Bytes Slice(const Bytes& bytes, size_t from, size_t count) {
-  return Bytes(bytes.begin() + static_cast<ptrdiff_t>(from),
-               bytes.begin() + static_cast<ptrdiff_t>(from + count));
 }
 
 Bytes WithRange(Bytes body, int16_t range) {

@@ -1,4 +1,5 @@
 #include "scenery/builder.h"
+#include "support/harness.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@ namespace vek {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Slice(const Bytes& bytes, size_t from, size_t count) {
-  return Bytes(bytes.begin() + static_cast<ptrdiff_t>(from),
-               bytes.begin() + static_cast<ptrdiff_t>(from + count));
-}
+using testing::Slice;
 
 TEST(BuilderTest, LaysOutHeaderAndChains) {
   const Bytes file = SceneryBuilder()

@@ -66,6 +66,37 @@ std::vector<std::string> InProcessRun::ReportLines() {
   return SplitLines(fs.FileText("JOBS.RPT"));
 }
 
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
+  return std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(from),
+                              bytes.begin() + static_cast<ptrdiff_t>(from + count));
+}
+
+std::vector<uint8_t> Tail(const std::vector<uint8_t>& bytes, size_t from) {
+  return Slice(bytes, from, bytes.size() - from);
+}
+
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const std::vector<uint8_t>& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+std::vector<uint8_t> WithLength(std::vector<uint8_t> body) {
+  WriteWord(body, kLengthOffset, static_cast<int32_t>(body.size()));
+  return body;
+}
+
+size_t RecordOffset(const std::vector<uint8_t>& file, int cls, int number) {
+  size_t at = ReadUnsignedWord(file, ChainOffsetField(cls));
+  for (int n = 1; n < number; ++n) at += ReadUnsignedWord(file, at + kLengthOffset);
+  return at;
+}
+
+std::vector<uint8_t> Record(const std::vector<uint8_t>& file, int cls, int number) {
+  const size_t at = RecordOffset(file, cls, number);
+  return Slice(file, at, ReadUnsignedWord(file, at + kLengthOffset));
+}
+
 std::vector<std::vector<uint8_t>> ClassRecords(const std::vector<uint8_t>& file, int cls) {
   std::vector<std::vector<uint8_t>> records;
   size_t at = ReadUnsignedWord(file, ChainOffsetField(cls));

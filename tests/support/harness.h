@@ -43,6 +43,18 @@ class InProcessRun {
   std::unique_ptr<Run> run;
 };
 
+// Byte helpers for building expected records.
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t count);
+std::vector<uint8_t> Tail(const std::vector<uint8_t>& bytes, size_t from);
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts);
+// The body with its length word set to its length.
+std::vector<uint8_t> WithLength(std::vector<uint8_t> body);
+
+// The offset of record (cls, number) in a scenery file; one past the last record it is the
+// chain's terminator.
+size_t RecordOffset(const std::vector<uint8_t>& file, int cls, int number);
+std::vector<uint8_t> Record(const std::vector<uint8_t>& file, int cls, int number);
+
 // The records of class cls in a scenery file, in chain order.
 std::vector<std::vector<uint8_t>> ClassRecords(const std::vector<uint8_t>& file, int cls);
 
