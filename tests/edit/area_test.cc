@@ -17,16 +17,16 @@ namespace vek {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing::Join;
+using testing::Record;
+using testing::RecordOffset;
 using testing::Slice;
 using testing::Tail;
-using testing::Join;
 using testing::WithLength;
-using testing::RecordOffset;
-using testing::Record;
 using Lines = std::vector<std::string>;
-using testing::LinesBefore;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::LinesBefore;
 
 constexpr std::string_view kNoSuchElement = "  Instruction skipped (no such element)";
 constexpr std::string_view kNoSuchObject = "  Instruction skipped (no such object)";

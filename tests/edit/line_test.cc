@@ -18,15 +18,15 @@ namespace vek {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using testing::Slice;
 using testing::Join;
-using testing::WithLength;
-using testing::RecordOffset;
 using testing::Record;
+using testing::RecordOffset;
+using testing::Slice;
+using testing::WithLength;
 using Lines = std::vector<std::string>;
-using testing::LinesBefore;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::LinesBefore;
 
 constexpr std::string_view kNoSuchElement = "  Instruction skipped (no such element)";
 constexpr std::string_view kAlteredElement = "  Instruction skipped (altered element)";
@@ -171,7 +171,6 @@ TEST(TaxiDotCountTest, SegmentsOfATaxiway) {
     EXPECT_EQ(body[67], c.dots) << c.end.first << "," << c.end.second << " / " << c.spacing;
   }
 }
-
 
 TEST(TaxiDotSpacingTest, OutsideOneTo128WorksAsEightAndStays) {
   struct Case {

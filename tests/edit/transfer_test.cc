@@ -25,9 +25,9 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using testing::InProcessRun;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using testing::InProcessRun;
 using testing::RunCommandFile;
 using testing::RunResult;
 using testing::SplitLines;
@@ -345,7 +345,9 @@ TEST(ImportTest, FileThatCannotBeTakenStopsAndAddsNothing) {
        " Attempting to open X.EXP (Export file)\r\n\aImport file (X.EXP) holds no element "
        "record, please check\r\n\r\nSTOP at Ref: 6 (import)\r\n"},
       {"length word not the file's length",
-       [](MemoryFileSystem& fs) { fs.AddFile("X.EXP", Bytes{kRecordStart, 5, 0}); },
+       [](MemoryFileSystem& fs) {
+         fs.AddFile("X.EXP", Bytes{kRecordStart, 5, 0});
+       },
        " Attempting to open X.EXP (Export file)\r\n\aImport file (X.EXP) holds no element "
        "record, please check\r\n\r\nSTOP at Ref: 6 (import)\r\n"},
   };

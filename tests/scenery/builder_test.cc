@@ -1,5 +1,4 @@
 #include "scenery/builder.h"
-#include "support/harness.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "support/harness.h"
 
 namespace vek {
 namespace {
