@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and fuzzes each for the given number of seconds, all targets
-# at once, one job each. New inputs that add coverage are merged into tests/fuzz/corpus/<target>;
-# crashes, hangs and broken promises land in build-fuzz/findings/<target>/.
-#   fuzz/run_fuzzers.sh SECONDS [TARGET...]    targets: items text report run library import
+# at once, one job each. Afterwards tests/fuzz/corpus/<target> holds its named seeds and findings
+# and the smallest set of the other inputs, old and new, that keeps the coverage; crashes, hangs
+# and broken promises land in build-fuzz/findings/<target>/.
+#   fuzz/run_fuzzers.sh SECONDS [TARGET...]
+# targets: items text report run library import posix
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
@@ -12,21 +14,22 @@ fi
 seconds=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(items text report run library import)
+[ ${#targets[@]} -gt 0 ] || targets=(items text report run library import posix)
 
 build=build-fuzz
 CXX=clang++ cmake -S . -B "$build" -DVEK_FUZZ=ON -DVEK_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
 
-# Longest input per target: sceneries up to a few hundred elements, library and export files of
-# a few records, command files of a few hundred items.
+# Longest input per target: sceneries up to a full class of small elements, library and export
+# files of a few records, command files of a few hundred items.
 max_len() {
   case $1 in
     text) echo 64 ;;
+    posix) echo 512 ;;
     library | import) echo 2048 ;;
-    items) echo 4096 ;;
-    run) echo 8192 ;;
+    items) echo 2048 ;;
+    run) echo 4096 ;;
     report) echo 16384 ;;
   esac
 }
@@ -45,7 +48,18 @@ for t in "${targets[@]}"; do
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$findings/" >"$build/work/$t.log" 2>&1 || true
     echo $(($(date +%s) - start)) >"$build/work/$t.seconds"
-    "$build/fuzz/fuzz_$t" -merge=1 "$corpus" "$work" >"$build/work/$t.merge.log" 2>&1 || true
+    # The named seeds and findings stay; the inputs named by their SHA-1 become the smallest set
+    # that adds what the named ones do not cover.
+    fresh=$build/work/$t.merged
+    hashed='.*/[0-9a-f]{40}'
+    rm -rf "$fresh" && mkdir -p "$fresh"
+    find "$corpus" -regextype posix-extended -type f ! -regex "$hashed" -exec cp {} "$fresh"/ \;
+    if "$build/fuzz/fuzz_$t" -set_cover_merge=1 -artifact_prefix="$findings/" "$fresh" "$corpus" \
+      "$work" >"$build/work/$t.merge.log" 2>&1
+    then
+      find "$corpus" -regextype posix-extended -type f -regex "$hashed" -delete
+      find "$fresh" -regextype posix-extended -type f -regex "$hashed" -exec cp {} "$corpus"/ \;
+    fi
   ) &
 done
 wait

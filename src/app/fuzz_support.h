@@ -27,6 +27,7 @@ int FuzzReportWalk(const uint8_t* data, size_t size);
 int FuzzWholeRun(const uint8_t* data, size_t size);
 int FuzzLibraryPlacement(const uint8_t* data, size_t size);
 int FuzzImport(const uint8_t* data, size_t size);
+int FuzzPosixReads(const uint8_t* data, size_t size);
 
 }  // namespace vek
 
@@ -165,8 +166,8 @@ inline const MemoryFileSystem::Bytes* Find(const Snapshot& snapshot, std::string
 
 // Runs the command file JOBS.DAT of fs and checks what holds for every run: exit status 0 or 1,
 // a stop notice after a stop, the source file untouched, and after a normal end no temporary
-// file left (unless the command file itself names one). Returns 0 when all holds; *exitStatus
-// gets the exit status.
+// file left that was not there before (unless the command file itself names one). Returns 0 when
+// all holds; *exitStatus gets the exit status.
 inline int RunAndCheck(MemoryFileSystem& fs, ScriptedConsole& console, int* exitStatus = nullptr) {
   const Snapshot before = TakeSnapshot(fs);
   const bool namesTemporary = Lower(fs.FileText("JOBS.DAT")).find("vek.xxx") != std::string::npos;
@@ -175,9 +176,10 @@ inline int RunAndCheck(MemoryFileSystem& fs, ScriptedConsole& console, int* exit
   if (exitStatus != nullptr) *exitStatus = status;
   // For reading a finding: VEK_FUZZ_SHOW=1 shows the command file, console and report.
   if (std::getenv("VEK_FUZZ_SHOW") != nullptr) {
-    std::fprintf(stderr, "--- JOBS.DAT\n%s--- console\n%s--- JOBS.RPT\n%s--- status %d\n",
-                 fs.FileText("JOBS.DAT").c_str(), console.output.c_str(),
-                 fs.FileText("JOBS.RPT").c_str(), status);
+    const std::string shown = "--- JOBS.DAT\n" + fs.FileText("JOBS.DAT") + "--- console\n" +
+                              console.output + "--- JOBS.RPT\n" + fs.FileText("JOBS.RPT") +
+                              "--- status " + std::to_string(status) + "\n";
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
   }
   if (status != 0 && status != 1) return Broken("exit status other than 0 or 1");
   if (status == 1 && !HasStopNotice(console.output)) return Broken("stop without a stop notice");
@@ -192,7 +194,8 @@ inline int RunAndCheck(MemoryFileSystem& fs, ScriptedConsole& console, int* exit
   if (status == 0 && !namesTemporary) {
     for (const std::string& name : fs.FileNames()) {
       std::string lower = Lower(name);
-      if (lower.size() >= 7 && lower.compare(lower.size() - 7, 7, "vek.xxx") == 0) {
+      if (lower.size() >= 7 && lower.compare(lower.size() - 7, 7, "vek.xxx") == 0 &&
+          Find(before, name) == nullptr) {
         return Broken("temporary file left after a normal end");
       }
     }

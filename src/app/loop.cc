@@ -17,6 +17,7 @@ void WriteEcho(Run& run, TextChannel& channel) {
 }
 
 void EndOfRun(Run& run) {
+  run.command.ending = true;
   if (run.open.report) run.open.report->Close();
   run.report.Attach(nullptr);
   if (run.open.temporary) Require(run.open.temporary->Close());

@@ -26,7 +26,9 @@ void ShowStopNotice(Run& run, Failure failure) {
   out.End();
   const CommandState& c = run.command;
   std::string notice = FailureText(failure);
-  if (c.running) {
+  if (c.ending) {
+    notice += " at the end of the run";
+  } else if (c.running) {
     notice += " at Ref:" + IntegerForm(c.instructionSlot) + "(" + c.trimmedItem + ")";
   } else if (!c.commandFileName.empty()) {
     notice += " while reading " + c.commandFileName;

@@ -35,6 +35,7 @@ struct CommandState {
   bool isComment = false;
   bool reportOpen = false;
   bool running = false;       // the instruction loop has begun
+  bool ending = false;        // the item list is used up; files are being closed
   bool bareLineFeed = false;  // the command file holds a LF without CR before it
 };
 

@@ -152,6 +152,29 @@ std::vector<uint8_t> DefaultImport() {
   return ElementRecord(kPolygonClass, {.colour = 7, .length = 40});
 }
 
+// Four bytes: the file, the operation (or a size limit, or a lock held by another run), the
+// error and the time from which the operation fails.
+void InjectFault(MemoryFileSystem& fs, ByteReader& reader) {
+  static constexpr std::string_view kNames[] = {"JOBS.DAT", "JOBS.RPT",   "vek.xxx",     "A.SCN",
+                                                "B.SCN",    "E1.EXP",     "E2.EXP",      "I.EXP",
+                                                "LIB.BGL",  "SUB\\B.SCN", "SUB\\vek.xxx"};
+  static constexpr FileError kErrors[] = {FileError::kFileNotFound, FileError::kPathNotFound,
+                                          FileError::kBadFileName, FileError::kAccessError,
+                                          FileError::kDiskFull};
+  const std::string_view name = kNames[reader.Byte() % std::size(kNames)];
+  const uint8_t operation = reader.Byte() % 7;
+  const FileError error = kErrors[reader.Byte() % std::size(kErrors)];
+  const uint8_t when = reader.Byte();
+  if (operation == 5) {
+    fs.LimitSize(name, uint64_t{when} * 8);
+  } else if (operation == 6) {
+    fs.HoldLock(name);
+  } else {
+    fs.InjectFailure(name, static_cast<MemoryFileSystem::Operation>(operation), error,
+                     when % 16 + 1);
+  }
+}
+
 void PutSection(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
   size_t n = std::min<size_t>(bytes.size(), 0xFFFF);
   out.push_back(static_cast<uint8_t>(n & 0xFF));
@@ -166,7 +189,8 @@ std::vector<uint8_t> EncodeRunInput(const RunInput& input) {
   PutSection(out, input.scenery);
   PutSection(out, input.library);
   PutSection(out, input.import);
-  out.push_back(input.noPrefix ? 1 : 0);
+  out.push_back(static_cast<uint8_t>((input.noPrefix ? 1 : 0) | (input.fault ? 2 : 0)));
+  if (input.fault) out.insert(out.end(), input.fault->begin(), input.fault->end());
   for (const std::vector<std::string>& instruction : input.program) {
     if (instruction.empty()) continue;
     size_t row = 0;
@@ -202,12 +226,17 @@ int FuzzWholeRun(const uint8_t* data, size_t size) {
   MemoryFileSystem fs;
   fs.AddDirectory("SUB");
   fs.AddFile(fuzz::kSourceName, scenery.empty() ? fuzz::SmallScenery() : scenery);
+  // A second source for "indir".
+  fs.AddFile("SUB\\A.SCN", fuzz::SmallScenery());
   fs.AddFile("LIB.BGL", library.empty() ? fuzz::DefaultLibrary() : library);
   fs.AddFile("I.EXP", import.empty() ? fuzz::DefaultImport() : import);
 
+  const uint8_t flags = reader.Byte();
+  if ((flags & 2) != 0) fuzz::InjectFault(fs, reader);
+
   ScriptedConsole console;
   std::vector<std::string> items;
-  if ((reader.Byte() & 1) == 0) {
+  if ((flags & 1) == 0) {
     items = {"input", std::string(fuzz::kSourceName), "output", std::string(fuzz::kCreatedName),
              "report"};
   }

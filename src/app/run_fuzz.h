@@ -5,13 +5,16 @@
 //
 // Layout: three sections of a 16-bit length (low byte first) and that many bytes (scenery,
 // library, import; an empty section takes a built default), then a flags byte (bit 0: no
-// input/output/report prefix) and the program. A program byte picks an instruction of the
+// input/output/report prefix; bit 1: four bytes follow that make a file operation fail) and the
+// program. A program byte picks an instruction of the
 // grammar; each argument byte picks a value from the pool of its kind, or, from 0xE0 on, takes
 // the next (byte - 0xE0) bytes as the item itself. "save" takes an argument byte for the
 // typed answer to its question.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,8 @@ struct RunInput {
   std::vector<uint8_t> library;
   std::vector<uint8_t> import;
   bool noPrefix = false;
+  // File, operation (5: a size limit, 6: a lock held elsewhere), error, and from which time on.
+  std::optional<std::array<uint8_t, 4>> fault;
   // Each instruction: its keyword, then its argument items (the answer for "save").
   std::vector<std::vector<std::string>> program;
 };

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +15,6 @@
 
 #include "app/memory_platform.h"
 #include "scenery/builder.h"
-#include "scenery/encoding.h"
 #include "scenery/layout.h"
 #include "support/harness.h"
 
@@ -43,14 +41,6 @@ Bytes Scenery(bool edited) {
   b.Building(128, 40);
   if (edited) b.Raw(kBuildingClass, ElementRecord(kBuildingClass, {.length = 40}));
   return b.Build();
-}
-
-// The first record of class cls in a scenery.
-Bytes FirstRecord(const Bytes& scenery, int cls) {
-  const size_t start = ReadUnsignedWord(scenery, ChainOffsetField(cls));
-  const auto length = static_cast<size_t>(ReadSignedWord(scenery, start + kLengthOffset));
-  return Bytes(scenery.begin() + static_cast<ptrdiff_t>(start),
-               scenery.begin() + static_cast<ptrdiff_t>(start + length));
 }
 
 // Slots: report 5, setrange 6, export 10, import 14, lib 19, delete 21, save 24.
@@ -83,7 +73,7 @@ void ExpectNothingHalfDone(const MemoryFileSystem& fs, const Outcome& outcome,
     EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery(true)) << what;
   }
   if (fs.Exists("E.EXP")) {
-    EXPECT_EQ(fs.FileBytes("E.EXP"), FirstRecord(Scenery(true), kPolygonClass)) << what;
+    EXPECT_EQ(fs.FileBytes("E.EXP"), testing::Record(Scenery(true), kPolygonClass, 1)) << what;
   }
 }
 
@@ -97,7 +87,7 @@ TEST(FaultInjectionTest, RunWithoutFaultsWritesEveryFile) {
   const Outcome outcome = RunEverything(fs);
   ASSERT_EQ(outcome.result.status, 0) << outcome.result.console;
   EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery(true));
-  EXPECT_EQ(fs.FileBytes("E.EXP"), FirstRecord(Scenery(true), kPolygonClass));
+  EXPECT_EQ(fs.FileBytes("E.EXP"), testing::Record(Scenery(true), kPolygonClass, 1));
   EXPECT_FALSE(fs.Exists("vek.xxx"));
 }
 
@@ -127,7 +117,7 @@ const char* OperationName(Operation operation) {
   return "?";
 }
 
-// A failure at the end of the run, after the last instruction, is reported at that instruction.
+// A failure while the end of the run closes the files is reported as such.
 const Fault kFaults[] = {
     {"JOBS.DAT", Operation::kOpen, FileError::kFileNotFound,
      "File not found while reading JOBS.DAT"},
@@ -138,16 +128,16 @@ const Fault kFaults[] = {
     {"JOBS.RPT", Operation::kOpen, FileError::kPathNotFound, "Path not found at Ref: 5 (report)"},
     {"JOBS.RPT", Operation::kOpen, FileError::kAccessError,
      "Path/File access error at Ref: 5 (report)"},
-    {"JOBS.RPT", Operation::kWrite, FileError::kDiskFull, "Disk full at Ref: 24 (save)"},
-    {"JOBS.RPT", Operation::kClose, FileError::kDiskFull, "Disk full at Ref: 24 (save)"},
+    {"JOBS.RPT", Operation::kWrite, FileError::kDiskFull, "Disk full at the end of the run"},
+    {"JOBS.RPT", Operation::kClose, FileError::kDiskFull, "Disk full at the end of the run"},
     {"vek.xxx", Operation::kOpen, FileError::kAccessError,
      "Path/File access error at Ref: 5 (report)"},
     {"vek.xxx", Operation::kWrite, FileError::kDiskFull, "Disk full at Ref: 6 (setrange)"},
     {"vek.xxx", Operation::kRead, FileError::kAccessError,
      "Path/File access error at Ref: 10 (export)"},
-    {"vek.xxx", Operation::kClose, FileError::kDiskFull, "Disk full at Ref: 24 (save)"},
+    {"vek.xxx", Operation::kClose, FileError::kDiskFull, "Disk full at the end of the run"},
     {"vek.xxx", Operation::kRemove, FileError::kAccessError,
-     "Path/File access error at Ref: 24 (save)"},
+     "Path/File access error at the end of the run"},
     {"A.SCN", Operation::kOpen, FileError::kFileNotFound, "STOP at Ref: 5 (report)",
      "\a Bad source file request..."},
     {"A.SCN", Operation::kOpen, FileError::kAccessError,
@@ -264,7 +254,7 @@ TEST(FaultInjectionTest, ReportOnAFullDevice) {
     fs.LimitSize("JOBS.RPT", limit);
     const Outcome outcome = RunEverything(fs);
     EXPECT_EQ(outcome.result.status, 1) << limit;
-    EXPECT_EQ(LastLine(outcome.result), "Disk full at Ref: 24 (save)") << limit;
+    EXPECT_EQ(LastLine(outcome.result), "Disk full at the end of the run") << limit;
     ExpectNothingHalfDone(fs, outcome, "report limited to " + std::to_string(limit));
   }
 }
@@ -295,7 +285,7 @@ TEST(FaultInjectionTest, ProgramWithTheReportOnAFullDevice) {
   std::ifstream console(dir / "console.txt", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(console)),
                          std::istreambuf_iterator<char>());
-  EXPECT_THAT(text, HasSubstr("\r\n\r\nDisk full at Ref: 10 (save)\r\n"));
+  EXPECT_THAT(text, HasSubstr("\r\n\r\nDisk full at the end of the run\r\n"));
   std::ifstream scenery(dir / "A.SCN", std::ios::binary);
   EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(scenery)), std::istreambuf_iterator<char>()),
             source);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,10 @@ struct Target {
 constexpr Target kTargets[] = {
     {"items", FuzzCommandFile}, {"text", FuzzNumberText},          {"report", FuzzReportWalk},
     {"run", FuzzWholeRun},      {"library", FuzzLibraryPlacement}, {"import", FuzzImport},
+    {"posix", FuzzPosixReads},
 };
+
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
 class CorpusReplay : public ::testing::TestWithParam<Target> {};
 

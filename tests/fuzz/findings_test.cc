@@ -12,7 +12,6 @@
 namespace vek {
 namespace {
 
-using testing::CommandFile;
 using ::testing::HasSubstr;
 using testing::RunCommandFile;
 using testing::RunResult;

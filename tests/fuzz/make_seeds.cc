@@ -1,5 +1,6 @@
 // Writes the seed corpus of every fuzz target into the directory given on the command line, one
 // subdirectory per target: vek-make-seeds tests/fuzz/corpus
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +199,25 @@ void Runs() {
   noReport.noPrefix = true;
   noReport.program = {{"delete", "2", "1"}, {"import", "I.EXP", "2"}, {"save", "y"}};
   Write("run", "before-report", EncodeRunInput(noReport));
+  // File indexes: 1 report, 2 temporary, 3 source, 4 created, 5 export; operations: 0 open,
+  // 1 read, 2 write, 3 delete, 4 close, 5 size limit, 6 lock; errors: 3 access, 4 disk full.
+  auto faulty = [](const std::string& name, std::array<uint8_t, 4> fault) {
+    RunInput input;
+    input.fault = fault;
+    input.program = {{"find", "color", "7"},
+                     {"line"},
+                     {"export", "E1.EXP", "5", "1"},
+                     {"delete", "2", "1"},
+                     {"save", "y"}};
+    Write("run", name, EncodeRunInput(input));
+  };
+  faulty("fault-created-write", {4, 2, 4, 0});
+  faulty("fault-created-limit", {4, 5, 4, 20});
+  faulty("fault-temporary-read", {2, 1, 3, 1});
+  faulty("fault-temporary-lock", {2, 6, 3, 0});
+  faulty("fault-export-close", {5, 4, 4, 0});
+  faulty("fault-source-read", {3, 1, 3, 3});
+  faulty("fault-report-limit", {1, 5, 4, 2});
   SceneryBuilder full;
   for (int i = 0; i < 599; ++i) full.Road(1, 3);
   run("class-fills-up", {{"import", "I.EXP", "4"}, {"import", "I.EXP", "4"}, {"save", "y"}},
@@ -269,6 +289,25 @@ void Imports() {
 }());
 }  // namespace
 
+// Starting length (two bytes), then steps of kind, position and count (two bytes each).
+void FileReads() {
+  auto steps = [](const std::string& name, uint16_t length,
+                  std::vector<std::array<uint16_t, 3>> list) {
+    Bytes input{static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    for (const auto& [kind, position, count] : list) {
+      input.insert(input.end(), {static_cast<uint8_t>(kind), static_cast<uint8_t>(position >> 8),
+                                 static_cast<uint8_t>(position), static_cast<uint8_t>(count >> 8),
+                                 static_cast<uint8_t>(count)});
+    }
+    Write("posix", name, input);
+  };
+  steps("windows-across-the-buffer", 40000,
+        {{0, 0, 28}, {0, 16370, 28}, {0, 16384, 58}, {1, 39990, 58}, {0, 100, 16384}});
+  steps("write-then-read", 20000, {{0, 19990, 20}, {2, 19995, 1000}, {0, 19990, 40}, {3, 0, 0}});
+  steps("read-past-the-end", 50, {{0, 60, 10}, {0, 40, 20}, {2, 100, 8}, {0, 90, 30}});
+  steps("empty-file", 0, {{0, 0, 1}, {2, 0, 3}, {0, 0, 5}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -283,5 +322,6 @@ int main(int argc, char** argv) {
   Runs();
   Libraries();
   Imports();
+  FileReads();
   return 0;
 }
