@@ -65,14 +65,8 @@ void SelectAreas(Run& run, int cls) {
 }  // namespace
 
 void ChangeAreaColours(Run& run, int cls, int number) {
-  RequireReport(run);
-  if (CheckElementExists(run, cls, number)) return;
+  if (SkipColourChange(run, cls, number)) return;
   const ParameterState& p = run.parameters;
-  if (CheckColourValue(run, p.dayColour) || CheckColourValue(run, p.duskColour) ||
-      CheckColourValue(run, p.nightColour)) {
-    return;
-  }
-  if (CheckNotAltered(run, cls, number)) return;
   Body& body = run.body;
   run.store.GetElement(cls, number, body);
   if (CheckBodyLength(run, body, kAreaColourEnd)) return;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/screen.h"
 #include "app/text.h"
 #include "scenery/encoding.h"
 
@@ -48,16 +49,24 @@ bool CheckColourValue(Run& run, int32_t value) {
 
 bool CheckRangeValue(Run& run, int32_t value) {
   if (value >= -32768 && value <= 32767) return false;
-  run.report.Text("Error: value over 32767 or under -32768 [")
-      .Int(value)
-      .Text("]")
-      .End();
+  run.report.Text("Error: value over 32767 or under -32768 [").Int(value).Text("]").End();
   return true;
 }
 
 bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed) {
   if (body.size() >= needed) return false;
   return Skip(run, "  Instruction skipped (element too short)");
+}
+
+bool SkipColourChange(Run& run, int cls, int number) {
+  RequireReport(run);
+  if (CheckElementExists(run, cls, number)) return true;
+  const ParameterState& p = run.parameters;
+  if (CheckColourValue(run, p.dayColour) || CheckColourValue(run, p.duskColour) ||
+      CheckColourValue(run, p.nightColour)) {
+    return true;
+  }
+  return CheckNotAltered(run, cls, number);
 }
 
 void SetElementRange(Run& run, int cls, int number, int32_t value) {

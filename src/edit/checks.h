@@ -17,6 +17,10 @@ bool CheckRangeValue(Run& run, int32_t value);
 // A body too short for the bytes an edit reads or writes (a deleted or imported element).
 bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed);
 
+// The checks of every time-of-day colour change, in their order: the report first (a stop),
+// then the element, the day, dusk and night colours, and the altered marker.
+bool SkipColourChange(Run& run, int cls, int number);
+
 // True when bytes 23 to 25 of the body hold the altered-element marker.
 bool IsAltered(std::span<const uint8_t> body);
 

@@ -48,18 +48,6 @@ void SetLengthWord(Body& body) {
   WriteWord(body, kLengthOffset, static_cast<int32_t>(body.size()));
 }
 
-// The checks both line operations make before they touch the body; true means leave the line.
-bool SkipLine(Run& run, int number) {
-  RequireReport(run);
-  if (CheckElementExists(run, kLineClass, number)) return true;
-  const ParameterState& p = run.parameters;
-  if (CheckColourValue(run, p.dayColour) || CheckColourValue(run, p.duskColour) ||
-      CheckColourValue(run, p.nightColour)) {
-    return true;
-  }
-  return CheckNotAltered(run, kLineClass, number);
-}
-
 // The last point of the list: point 1 at least, then one more for every byte after a point
 // that announces another.
 size_t LastPoint(std::span<const uint8_t> body) {
@@ -117,7 +105,7 @@ int DotCount(double distance, int spacing) {
 }
 
 void ChangeLineColours(Run& run, int number) {
-  if (SkipLine(run, number)) return;
+  if (SkipColourChange(run, kLineClass, number)) return;
   Body& body = run.body;
   run.store.GetElement(kLineClass, number, body);
   if (CheckBodyLength(run, body, kLineColourEnd)) return;
@@ -142,7 +130,7 @@ void ChangeLineColours(Run& run, int number) {
 }
 
 void ConvertLineToTaxiway(Run& run, int number) {
-  if (SkipLine(run, number)) return;
+  if (SkipColourChange(run, kLineClass, number)) return;
   Body& body = run.body;
   run.store.GetElement(kLineClass, number, body);
   // Every point the list announces must lie inside the body.
