@@ -51,7 +51,8 @@ class MemoryFile : public File {
 
   FileError ReadAt(uint64_t position, std::span<uint8_t> out, size_t* got) override {
     *got = 0;
-    if (FileError e = fs_.Injected(path_, MemoryFileSystem::Operation::kRead); e != FileError::kNone) {
+    if (FileError e = fs_.Injected(path_, MemoryFileSystem::Operation::kRead);
+        e != FileError::kNone) {
       return e;
     }
     const auto& bytes = data_->bytes;

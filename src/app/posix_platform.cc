@@ -61,14 +61,18 @@ FileError ErrorFor(int error, const std::string& path, bool reading) {
     case ENOENT:
       if (reading && IsDirectory(ParentOf(path))) return FileError::kFileNotFound;
       return FileError::kPathNotFound;
-    case ENOTDIR: return FileError::kPathNotFound;
+    case ENOTDIR:
+      return FileError::kPathNotFound;
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ: return FileError::kBadFileName;
+    case EILSEQ:
+      return FileError::kBadFileName;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return FileError::kDiskFull;
-    default: return FileError::kAccessError;
+    case EFBIG:
+      return FileError::kDiskFull;
+    default:
+      return FileError::kAccessError;
   }
 }
 
@@ -104,8 +108,8 @@ class PosixFile : public File {
     bufferFill_ = 0;
     size_t done = 0;
     while (done < data.size()) {
-      ssize_t n = pwrite(fd_, data.data() + done, data.size() - done,
-                         static_cast<off_t>(position + done));
+      ssize_t n =
+          pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(position + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return ErrorFor(n < 0 ? errno : ENOSPC, std::string(), false);
       done += static_cast<size_t>(n);
@@ -132,8 +136,8 @@ class PosixFile : public File {
     if (!buffered_ || out.size() > kReadBufferSize) return ReadDirect(position, out, got);
     *got = 0;
     if (out.empty()) return FileError::kNone;
-    const bool inside = bufferFill_ > 0 && position >= bufferStart_ &&
-                        position - bufferStart_ <= bufferFill_;
+    const bool inside =
+        bufferFill_ > 0 && position >= bufferStart_ && position - bufferStart_ <= bufferFill_;
     // Reaching past the buffered bytes needs a refill, unless they already end at the file's end.
     const bool atEnd = bufferFill_ < kReadBufferSize;
     if (!inside || (position - bufferStart_ + out.size() > bufferFill_ && !atEnd)) {
@@ -155,8 +159,8 @@ class PosixFile : public File {
   FileError ReadDirect(uint64_t position, std::span<uint8_t> out, size_t* got) {
     *got = 0;
     while (*got < out.size()) {
-      ssize_t n = pread(fd_, out.data() + *got, out.size() - *got,
-                        static_cast<off_t>(position + *got));
+      ssize_t n =
+          pread(fd_, out.data() + *got, out.size() - *got, static_cast<off_t>(position + *got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return FileError::kAccessError;
       if (n == 0) break;
@@ -245,9 +249,15 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
   std::string path = ResolvePath(name);
   int flags = O_CLOEXEC;
   switch (mode) {
-    case OpenMode::kRead: flags |= O_RDONLY; break;
-    case OpenMode::kReplace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case OpenMode::kUpdate: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kReplace:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::kUpdate:
+      flags |= O_RDWR | O_CREAT;
+      break;
   }
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return ErrorFor(errno, path, mode == OpenMode::kRead);
@@ -271,7 +281,8 @@ FileError PosixFileSystem::Remove(std::string_view name) {
 bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
   std::string pathA = ResolvePath(a);
   std::string pathB = ResolvePath(b);
-  struct stat stA {}, stB {};
+  struct stat stA {
+  }, stB{};
   if (stat(pathA.c_str(), &stA) == 0 && stat(pathB.c_str(), &stB) == 0) {
     return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
   }

@@ -10,7 +10,9 @@ std::string AddTrailingBackslash(std::string_view text) {
   return result;
 }
 
-void SetOutputDirectory(Run& run) { run.files.outputDirectory = AddTrailingBackslash(NextItem(run)); }
+void SetOutputDirectory(Run& run) {
+  run.files.outputDirectory = AddTrailingBackslash(NextItem(run));
+}
 
 void SetInputDirectory(Run& run) { run.files.inputDirectory = AddTrailingBackslash(NextItem(run)); }
 

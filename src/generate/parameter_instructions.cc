@@ -139,7 +139,9 @@ void PitchInstruction(Run& run) {
   SetAngle(run.parameters.pitchBytes, (NextInteger(run) + 360) % 360);
 }
 
-void BankInstruction(Run& run) { SetAngle(run.parameters.bankBytes, (NextInteger(run) + 360) % 360); }
+void BankInstruction(Run& run) {
+  SetAngle(run.parameters.bankBytes, (NextInteger(run) + 360) % 360);
+}
 
 void SizeInstruction(Run& run) { run.parameters.range = NextInteger(run); }
 

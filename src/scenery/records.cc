@@ -6,8 +6,7 @@
 
 namespace vek {
 
-RecordStep ClassifyRecord(std::span<const uint8_t> window, uint32_t position,
-                          uint64_t fileLength) {
+RecordStep ClassifyRecord(std::span<const uint8_t> window, uint32_t position, uint64_t fileLength) {
   uint8_t code = window[0];
   if (code == kTerminator) return {RecordKind::kChainEnd, code, 0};
   if (code != kRecordStart) return {RecordKind::kCorrupt, code, 0};

@@ -17,8 +17,7 @@ struct RecordStep {
 };
 
 // A record must start with ">" or "y", be at least 3 bytes long and lie inside the file.
-RecordStep ClassifyRecord(std::span<const uint8_t> window, uint32_t position,
-                          uint64_t fileLength);
+RecordStep ClassifyRecord(std::span<const uint8_t> window, uint32_t position, uint64_t fileLength);
 
 // The corrupt-file message, with the position counted from 1.
 std::string CorruptFileMessage(uint8_t code, uint32_t position);

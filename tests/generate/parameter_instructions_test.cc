@@ -43,10 +43,10 @@ TEST(AngleTest, HeadingPitchAndBankGiveTheirAngleWords) {
     WordBytes expected;
   };
   const Case cases[] = {
-      {HeadingInstruction, "0", "45", {0, 32}},   {HeadingInstruction, "0", "359", {0, 255}},
-      {HeadingInstruction, "0", "370", {0, 7}},   {HeadingInstruction, "0", "-10", {0, 135}},
-      {HeadingInstruction, "10", "90", {0, 56}},  {PitchInstruction, "0", "-30", {0, 234}},
-      {BankInstruction, "0", "90", {0, 64}},      {BankInstruction, "90", "90", {0, 64}},
+      {HeadingInstruction, "0", "45", {0, 32}},  {HeadingInstruction, "0", "359", {0, 255}},
+      {HeadingInstruction, "0", "370", {0, 7}},  {HeadingInstruction, "0", "-10", {0, 135}},
+      {HeadingInstruction, "10", "90", {0, 56}}, {PitchInstruction, "0", "-30", {0, 234}},
+      {BankInstruction, "0", "90", {0, 64}},     {BankInstruction, "90", "90", {0, 64}},
   };
   for (const Case& c : cases) {
     InProcessRun r(Airfield());
@@ -79,9 +79,9 @@ TEST(OffsetTest, OffsetsRoundHalvesToEvenAndZTakesTheFeetFactor) {
     WordBytes expected;
   };
   const Case cases[] = {
-      {XInstruction, "2.5", {2, 0}},     {XInstruction, "3.5", {4, 0}},
-      {YInstruction, "-2", {254, 255}},  {ZInstruction, "100", {103, 0}},
-      {ZInstruction, "50", {52, 0}},     {ZInstruction, "-100", {153, 255}},
+      {XInstruction, "2.5", {2, 0}},    {XInstruction, "3.5", {4, 0}},
+      {YInstruction, "-2", {254, 255}}, {ZInstruction, "100", {103, 0}},
+      {ZInstruction, "50", {52, 0}},    {ZInstruction, "-100", {153, 255}},
   };
   for (const Case& c : cases) {
     InProcessRun r(Airfield());
