@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/run.h"
+#include "driver/run_vek.h"
 #include "scenery/layout.h"
 
 namespace vek::bench {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_platform.h"
+#include "testkit/memory_platform.h"
 #include "workload.h"
 
 namespace vek::bench {

@@ -15,10 +15,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/memory_platform.h"
-#include "app/posix_platform.h"
-#include "app/run.h"
+#include "base/posix_platform.h"
+#include "driver/run_vek.h"
 #include "run_check.h"
+#include "testkit/memory_platform.h"
 
 namespace {
 

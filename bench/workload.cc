@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "scenery/builder.h"
 #include "scenery/layout.h"
+#include "testkit/builder.h"
 
 namespace vek::bench {
 

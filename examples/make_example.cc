@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "scenery/builder.h"
 #include "scenery/layout.h"
+#include "testkit/builder.h"
 
 namespace {
 

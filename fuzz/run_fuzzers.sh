@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and fuzzes each for the given number of seconds, all targets
-# at once, one job each. Afterwards tests/fuzz/corpus/<target> holds its named seeds and findings
+# at once, one job each. Afterwards fuzz/corpus/<target> holds its named seeds and findings
 # and the smallest set of the other inputs, old and new, that keeps the coverage; crashes, hangs
 # and broken promises land in build-fuzz/findings/<target>/.
 #   fuzz/run_fuzzers.sh SECONDS [TARGET...]
@@ -35,7 +35,7 @@ max_len() {
 }
 
 for t in "${targets[@]}"; do
-  corpus=tests/fuzz/corpus/$t
+  corpus=fuzz/corpus/$t
   work=$build/work/$t
   findings=$build/findings/$t
   rm -rf "$work" "$findings"
@@ -70,7 +70,7 @@ for t in "${targets[@]}"; do
   log=$build/work/$t.log
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   time=$(cat "$build/work/$t.seconds")
-  files=$(find "tests/fuzz/corpus/$t" -type f | wc -l)
+  files=$(find "fuzz/corpus/$t" -type f | wc -l)
   found=$(find "$build/findings/$t" -type f | wc -l)
   printf '%-8s %8s %12s %8s %8s\n' "$t" "${time:-?}" "${runs:-?}" "$files" "$found"
   [ "$found" -eq 0 ] || status=1

@@ -1,6 +1,6 @@
 #include "scenery/records.h"
 
-#include "app/text.h"
+#include "base/text.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
 

@@ -1,6 +1,6 @@
 #include "scenery/store.h"
 
-#include "app/fatal.h"
+#include "base/fatal.h"
 
 namespace vek {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/platform.h"
+#include "base/platform.h"
 #include "scenery/layout.h"
 
 namespace vek {

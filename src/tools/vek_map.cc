@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/posix_platform.h"
-#include "scenery/map.h"
+#include "base/posix_platform.h"
+#include "tools/map.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);

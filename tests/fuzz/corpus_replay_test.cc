@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
 namespace vek {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_platform.h"
-#include "scenery/builder.h"
 #include "support/harness.h"
+#include "testkit/builder.h"
+#include "testkit/memory_platform.h"
 
 namespace vek {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_platform.h"
-#include "scenery/builder.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
 #include "support/harness.h"
+#include "testkit/builder.h"
+#include "testkit/memory_platform.h"
 
 namespace vek {
 namespace {

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/fatal.h"
-#include "app/memory_platform.h"
+#include "base/fatal.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "testkit/memory_platform.h"
 
 namespace vek {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run.h"
-#include "generate/parameters.h"
+#include "driver/run_vek.h"
+#include "instructions/report/report.h"
+#include "run/parameters.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
-#include "scenery/report.h"
 
 namespace vek::testing {
 

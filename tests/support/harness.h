@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/memory_platform.h"
-#include "app/run.h"
+#include "driver/dispatch.h"
+#include "run/run.h"
+#include "testkit/memory_platform.h"
 
 namespace vek::testing {
 

@@ -1,0 +1,295 @@
+#include "base/posix_platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace vek {
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string MatchComponent(const std::string& directory, const std::string& component) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return component;
+  std::string match;
+  int matches = 0;
+  while (dirent* entry = readdir(dir)) {
+    if (EqualNoCase(entry->d_name, component)) {
+      match = entry->d_name;
+      ++matches;
+    }
+  }
+  closedir(dir);
+  return matches == 1 ? match : component;
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileError ErrorFor(int error, const std::string& path, bool reading) {
+  switch (error) {
+    case ENOENT:
+      if (reading && IsDirectory(ParentOf(path))) return FileError::kFileNotFound;
+      return FileError::kPathNotFound;
+    case ENOTDIR:
+      return FileError::kPathNotFound;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+      return FileError::kBadFileName;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FileError::kDiskFull;
+    default:
+      return FileError::kAccessError;
+  }
+}
+
+class PosixFile : public File {
+ public:
+  // Files that are read are read through a buffer: the report reads one small window per record
+  // and GetElement one body at a time, from the source and the temporary file, which would
+  // otherwise be a system call each. A write through the file empties the buffer.
+  PosixFile(int fd, bool buffered) : fd_(fd), buffered_(buffered) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  FileError Length(uint64_t* length) override {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return FileError::kAccessError;
+    *length = static_cast<uint64_t>(st.st_size);
+    return FileError::kNone;
+  }
+
+  FileError ReadAt(uint64_t position, std::span<uint8_t> out, size_t* got) override {
+    // Most reads find their bytes in the buffer.
+    if (!out.empty() && out.size() <= bufferFill_ && position >= bufferStart_ &&
+        position - bufferStart_ <= bufferFill_ - out.size()) {
+      std::memcpy(out.data(), buffer_.get() + (position - bufferStart_), out.size());
+      *got = out.size();
+      return FileError::kNone;
+    }
+    return ReadRefilling(position, out, got);
+  }
+
+  FileError WriteAt(uint64_t position, std::span<const uint8_t> data) override {
+    bufferFill_ = 0;
+    size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n =
+          pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(position + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return ErrorFor(n < 0 ? errno : ENOSPC, std::string(), false);
+      done += static_cast<size_t>(n);
+    }
+    return FileError::kNone;
+  }
+
+  bool TryLockExclusive() override { return flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+  FileError Close() override {
+    bufferFill_ = 0;
+    if (fd_ < 0) return FileError::kNone;
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? FileError::kNone : ErrorFor(errno, std::string(), false);
+  }
+
+ private:
+  static constexpr size_t kReadBufferSize = 16 * 1024;
+
+  // Kept apart so that the buffered case above stays short.
+  [[gnu::noinline]] FileError ReadRefilling(uint64_t position, std::span<uint8_t> out,
+                                            size_t* got) {
+    if (!buffered_ || out.size() > kReadBufferSize) return ReadDirect(position, out, got);
+    *got = 0;
+    if (out.empty()) return FileError::kNone;
+    const bool inside =
+        bufferFill_ > 0 && position >= bufferStart_ && position - bufferStart_ <= bufferFill_;
+    // Reaching past the buffered bytes needs a refill, unless they already end at the file's end.
+    const bool atEnd = bufferFill_ < kReadBufferSize;
+    if (!inside || (position - bufferStart_ + out.size() > bufferFill_ && !atEnd)) {
+      if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kReadBufferSize);
+      bufferFill_ = 0;
+      size_t filled = 0;
+      FileError error = ReadDirect(position, {buffer_.get(), kReadBufferSize}, &filled);
+      if (error != FileError::kNone) return error;
+      bufferStart_ = position;
+      bufferFill_ = filled;
+      if (filled == 0) return FileError::kNone;
+    }
+    const size_t offset = static_cast<size_t>(position - bufferStart_);
+    *got = std::min(out.size(), bufferFill_ - offset);
+    std::memcpy(out.data(), buffer_.get() + offset, *got);
+    return FileError::kNone;
+  }
+
+  FileError ReadDirect(uint64_t position, std::span<uint8_t> out, size_t* got) {
+    *got = 0;
+    while (*got < out.size()) {
+      ssize_t n =
+          pread(fd_, out.data() + *got, out.size() - *got, static_cast<off_t>(position + *got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return FileError::kAccessError;
+      if (n == 0) break;
+      *got += static_cast<size_t>(n);
+    }
+    return FileError::kNone;
+  }
+
+  int fd_;
+  bool buffered_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  uint64_t bufferStart_ = 0;
+  size_t bufferFill_ = 0;  // 0: nothing buffered
+};
+
+}  // namespace
+
+std::string ResolvePath(std::string_view name) {
+  std::string given(name);
+  for (char& c : given) {
+    if (c == '\\') c = '/';
+  }
+  std::string resolved;
+  size_t i = 0;
+  if (!given.empty() && given[0] == '/') {
+    resolved = "/";
+    i = 1;
+  }
+  while (i <= given.size()) {
+    size_t slash = given.find('/', i);
+    if (slash == std::string::npos) slash = given.size();
+    std::string component = given.substr(i, slash - i);
+    std::string directory = resolved;
+    if (!component.empty() && component != "." && component != "..") {
+      std::string candidate = directory + component;
+      if (!Exists(candidate)) component = MatchComponent(directory, component);
+    }
+    resolved += component;
+    if (slash < given.size()) resolved += '/';
+    i = slash + 1;
+  }
+  return resolved;
+}
+
+PosixConsole::PosixConsole()
+    : outputIsTerminal_(isatty(STDOUT_FILENO) == 1), inputIsTerminal_(isatty(STDIN_FILENO) == 1) {}
+
+PosixConsole::~PosixConsole() { Flush(); }
+
+void PosixConsole::Write(std::string_view text) {
+  buffer_ += text;
+  if (outputIsTerminal_ || buffer_.size() >= 8192) Flush();
+}
+
+void PosixConsole::Flush() {
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    ssize_t n = write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // nowhere left to show it
+    done += static_cast<size_t>(n);
+  }
+  buffer_.clear();
+}
+
+std::optional<std::string> PosixConsole::ReadLine() {
+  Flush();
+  std::string line;
+  bool any = false;
+  for (;;) {
+    char c = 0;
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    any = true;
+    if (c == '\n') break;
+    line += c;
+  }
+  if (!any) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
+  std::string path = ResolvePath(name);
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kReplace:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::kUpdate:
+      flags |= O_RDWR | O_CREAT;
+      break;
+  }
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return ErrorFor(errno, path, mode == OpenMode::kRead);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return FileError::kAccessError;
+  }
+  // Files created empty are only written (report, created and export files).
+  *file = std::make_unique<PosixFile>(fd, mode != OpenMode::kReplace);
+  return FileError::kNone;
+}
+
+FileError PosixFileSystem::Remove(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
+  std::string path = ResolvePath(name);
+  if (::unlink(path.c_str()) == 0) return FileError::kNone;
+  return ErrorFor(errno, path, true);
+}
+
+bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
+  std::string pathA = ResolvePath(a);
+  std::string pathB = ResolvePath(b);
+  struct stat stA {
+  }, stB{};
+  if (stat(pathA.c_str(), &stA) == 0 && stat(pathB.c_str(), &stB) == 0) {
+    return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+  }
+  std::string givenA(a), givenB(b);
+  for (char& c : givenA) c = c == '\\' ? '/' : c;
+  for (char& c : givenB) c = c == '\\' ? '/' : c;
+  return EqualNoCase(givenA, givenB) || EqualNoCase(pathA, pathB);
+}
+
+}  // namespace vek

@@ -1,0 +1,37 @@
+// The console and file system of a POSIX system.
+#pragma once
+
+#include <string>
+
+#include "base/platform.h"
+
+namespace vek {
+
+class PosixConsole : public Console {
+ public:
+  PosixConsole();
+  ~PosixConsole() override;
+  void Write(std::string_view text) override;
+  bool OutputIsTerminal() override { return outputIsTerminal_; }
+  bool InputIsTerminal() override { return inputIsTerminal_; }
+  std::optional<std::string> ReadLine() override;
+  void Flush();
+
+ private:
+  std::string buffer_;
+  bool outputIsTerminal_;
+  bool inputIsTerminal_;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  FileError Remove(std::string_view name) override;
+  bool SameFile(std::string_view a, std::string_view b) override;
+};
+
+// The path a name stands for: "\" separates directories, and a component that does not exist
+// as written matches the one existing entry that equals it regardless of case.
+std::string ResolvePath(std::string_view name);
+
+}  // namespace vek

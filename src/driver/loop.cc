@@ -1,0 +1,53 @@
+#include "driver/loop.h"
+
+#include "base/fatal.h"
+#include "base/items.h"
+#include "base/text.h"
+#include "driver/dispatch.h"
+#include "run/screen.h"
+
+namespace vek {
+
+namespace {
+
+void WriteEcho(Run& run, TextChannel& channel) {
+  const CommandState& c = run.command;
+  channel.Text(" Ref:").Int(c.referenceNumber).Zone();
+  channel.Text(c.isComment ? "Comment:" : "Instruction:").Text(c.trimmedItem).End();
+}
+
+void EndOfRun(Run& run) {
+  run.command.ending = true;
+  if (run.open.report) run.open.report->Close();
+  run.report.Attach(nullptr);
+  if (run.open.temporary) Require(run.open.temporary->Close());
+  run.open.temporary.reset();
+  if (run.open.source) (void)run.open.source->Close();
+  run.open.source.reset();
+  run.console.End().Line(kBanner);
+  if (!run.files.temporaryName.empty()) Require(run.platform.files.Remove(run.files.temporaryName));
+}
+
+}  // namespace
+
+void RunInstructionLoop(Run& run) {
+  CommandState& c = run.command;
+  ResetParameters(run.parameters, run.centre);
+  c.running = true;
+  for (c.referenceNumber = 1; c.referenceNumber <= c.itemCount; ++c.referenceNumber) {
+    c.instructionSlot = c.referenceNumber;
+    c.trimmedItem = TrimBlanks(c.items[static_cast<size_t>(c.referenceNumber)]);
+    c.keyword = LowerCase(c.trimmedItem);
+    c.isComment = false;
+    if (const DispatchRow* row = FindDispatchRow(c.keyword)) {
+      row->action(run);
+    } else {
+      c.isComment = true;
+    }
+    WriteEcho(run, run.console);
+    if (c.reportOpen) WriteEcho(run, run.report);
+  }
+  EndOfRun(run);
+}
+
+}  // namespace vek

@@ -1,0 +1,68 @@
+#include "driver/startup.h"
+
+#include <vector>
+
+#include "base/fatal.h"
+#include "base/items.h"
+#include "run/screen.h"
+
+namespace vek {
+
+bool TakeCommandLine(Run& run, std::string_view commandLine) {
+  size_t first = commandLine.find_first_not_of(' ');
+  commandLine = first == std::string_view::npos ? std::string_view() : commandLine.substr(first);
+  commandLine = commandLine.substr(0, commandLine.find('\r'));
+  std::string text(commandLine);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  std::vector<std::string> words = SplitCommandLine(text, 1);
+  if (words.empty()) {
+    run.console.Line(std::string(8, ' ') + " requires a command line argument.").End();
+    return false;
+  }
+  std::string& word = words.front();
+  run.command.commandWord = word.substr(0, word.find('.'));
+  run.command.commandFileName = run.command.commandWord + ".DAT";
+  return true;
+}
+
+void LoadItems(Run& run, std::string_view data) {
+  CommandState& c = run.command;
+  // The file ends at its first Ctrl-Z; what follows cannot explain a missing END.
+  c.bareLineFeed = HasBareLineFeed(data.substr(0, data.find('\x1a')));
+  ItemReader reader(data);
+  for (int i = 1; i <= kItemSlots; ++i) {
+    std::optional<std::string> item;
+    do {
+      item = reader.ReadItem();
+      if (!item) Fail(Failure::kInputPastEnd);
+    } while (item->empty());
+    c.items[static_cast<size_t>(i)] = std::move(*item);
+    const std::string& text = c.items[static_cast<size_t>(i)];
+    if (text == "END" || text == "end") {
+      c.itemCount = static_cast<int16_t>(i - 1);
+      return;
+    }
+  }
+  // More than 499 instruction items: none of them runs.
+  c.itemCount = 0;
+}
+
+void StartUp(Run& run) {
+  ClearScreen(run);
+  run.console.End().Line(kBanner).End().End();
+  run.console.Line(" Attempting to open " + run.command.commandFileName + " (DAT file)");
+  std::unique_ptr<File> file;
+  Require(run.platform.files.Open(run.command.commandFileName, OpenMode::kRead, &file));
+  uint64_t length = 0;
+  Require(file->Length(&length));
+  std::string data(length, '\0');
+  size_t got = 0;
+  Require(file->ReadAt(0, {reinterpret_cast<uint8_t*>(data.data()), data.size()}, &got));
+  data.resize(got);
+  (void)file->Close();
+  LoadItems(run, data);
+}
+
+}  // namespace vek

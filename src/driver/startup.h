@@ -1,0 +1,16 @@
+// Start-up: the command line, the banner, and the command file read into the item list.
+#pragma once
+
+#include <string_view>
+
+#include "run/run.h"
+
+namespace vek {
+
+// Takes the command word from the command line; false when there is none.
+bool TakeCommandLine(Run& run, std::string_view commandLine);
+void StartUp(Run& run);
+// Loads the items of a command file's bytes into the item list.
+void LoadItems(Run& run, std::string_view data);
+
+}  // namespace vek

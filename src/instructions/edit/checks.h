@@ -1,0 +1,30 @@
+// The checks that decide whether an editing instruction leaves an element alone. Each writes
+// its own message and answers true when the instruction is to skip the element.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "run/run.h"
+
+namespace vek {
+
+bool CheckElementExists(Run& run, int cls, int number);
+bool CheckClassExists(Run& run, int cls);
+bool CheckNotAltered(Run& run, int cls, int number);
+bool CheckColourValue(Run& run, int32_t value);
+bool CheckRangeValue(Run& run, int32_t value);
+// A body too short for the bytes an edit reads or writes (a deleted or imported element).
+bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed);
+
+// The checks of every time-of-day colour change, in their order: the report first (a stop),
+// then the element, the day, dusk and night colours, and the altered marker.
+bool SkipColourChange(Run& run, int cls, int number);
+
+// True when bytes 23 to 25 of the body hold the altered-element marker.
+bool IsAltered(std::span<const uint8_t> body);
+
+// Writes value into the range word of element (cls, number).
+void SetElementRange(Run& run, int cls, int number, int32_t value);
+
+}  // namespace vek

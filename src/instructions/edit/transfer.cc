@@ -1,0 +1,89 @@
+#include "instructions/edit/transfer.h"
+
+#include <memory>
+#include <string>
+
+#include "base/fatal.h"
+#include "instructions/edit/checks.h"
+#include "run/args.h"
+#include "run/names.h"
+#include "run/screen.h"
+#include "scenery/encoding.h"
+#include "scenery/layout.h"
+
+namespace vek {
+
+void DeleteInstruction(Run& run) {
+  const int cls = NextInteger(run);
+  const int number = NextInteger(run);
+  if (CheckElementExists(run, cls, number) || CheckClassExists(run, cls)) return;
+  ElementStore& store = run.store;
+  store.GetElement(cls, number, run.body);
+  store.StoreElement(cls, number, {}, -static_cast<int32_t>(run.body.size()));
+  store.deletionsPending = true;
+}
+
+void ExportInstruction(Run& run) {
+  const std::string name = NextItem(run);
+  const int cls = NextInteger(run);
+  const int number = NextInteger(run);
+  if (CheckClassExists(run, cls) || CheckElementExists(run, cls, number)) return;
+  run.console.Line(" Attempting to open " + name + " (Export file)");
+  // Replacing one of these would destroy the source, the report or the changed bodies.
+  if (IsRunFile(run, name)) {
+    StopWithMessage(run,
+                    "Export file cannot be the input, report or temporary file, please correct.");
+  }
+  Body& body = run.body;
+  run.store.GetElement(cls, number, body);
+  std::unique_ptr<File> file;
+  Require(run.platform.files.Open(name, OpenMode::kReplace, &file));
+  FileError error = body.empty() ? FileError::kNone : file->WriteAt(0, body);
+  const FileError closed = file->Close();
+  file.reset();
+  if (error == FileError::kNone) error = closed;
+  if (error != FileError::kNone) {
+    // A part of an element must not pass for a whole one.
+    (void)run.platform.files.Remove(name);
+    Require(error);
+  }
+}
+
+void ImportInstruction(Run& run) {
+  const std::string name = NextItem(run);
+  const int cls = NextInteger(run);
+  if (CheckClassExists(run, cls)) return;
+  RequireReport(run);
+  run.console.Line(" Attempting to open " + name + " (Export file)");
+  std::unique_ptr<File> file;
+  Require(run.platform.files.Open(name, OpenMode::kRead, &file));
+  uint64_t length = 0;
+  Require(file->Length(&length));
+  if (length > kMaxBodyLength) {
+    StopWithMessage(run, "Import file (" + name + ") is too large for an element, please check");
+  }
+  Body& body = run.body;
+  body.resize(static_cast<size_t>(length));
+  size_t got = 0;
+  if (!body.empty() && (file->ReadAt(0, body, &got) != FileError::kNone || got != body.size())) {
+    Fail(Failure::kFileNotFound);
+  }
+  (void)file->Close();
+  file.reset();
+
+  const int16_t range = run.parameters.range;
+  if (range >= 0 && CheckBodyLength(run, body, kRangeOffset + 2)) return;
+  // The body goes into the created file as it stands, so it must describe itself as a record;
+  // an empty one is a deleted element's.
+  if (!body.empty() && (body.size() < kMinimumRecordLength || body[0] != kRecordStart ||
+                        ReadUnsignedWord(body, kLengthOffset) != body.size())) {
+    StopWithMessage(run, "Import file (" + name + ") holds no element record, please check");
+  }
+  if (range >= 0) WriteWord(body, kRangeOffset, range);
+  const int number = run.store.AppendElement(cls, body);
+  run.report.Text(" Imported: ").Text(name).Text(" as element type").Int(cls);
+  run.report.Text("  #").Int(number).End();
+  ResetParameters(run.parameters, run.centre);
+}
+
+}  // namespace vek

@@ -1,0 +1,185 @@
+#include "instructions/generate/library.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/fatal.h"
+#include "base/items.h"
+#include "base/text.h"
+#include "instructions/generate/radio.h"
+#include "run/args.h"
+#include "run/screen.h"
+#include "scenery/encoding.h"
+#include "scenery/layout.h"
+
+namespace vek {
+
+namespace {
+
+// A library file must be shorter than this.
+constexpr uint64_t kLibraryLengthLimit = 32768;
+constexpr size_t kPatchEntryLength = 3;
+constexpr uint8_t kEndCode = 255;
+// A custom value from 0.4 to 0.6 (single precision) is one that was never set.
+constexpr float kUnsetLow = 0.4F;
+constexpr float kUnsetHigh = 0.6F;
+
+struct PatchBytes {
+  std::array<uint8_t, 4> bytes{};
+  size_t count = 0;
+};
+
+PatchBytes Bytes(std::span<const uint8_t> bytes) {
+  PatchBytes patch;
+  std::copy(bytes.begin(), bytes.end(), patch.bytes.begin());
+  patch.count = bytes.size();
+  return patch;
+}
+
+PatchBytes Word(int32_t n) {
+  std::array<uint8_t, 2> word{};
+  WriteWord(word, 0, n);
+  return Bytes(word);
+}
+
+CoordinateBytes PositionBytes(const std::optional<CoordinateBytes>& coordinate) {
+  return coordinate.value_or(CoordinateBytes{});
+}
+
+[[noreturn]] void StopDamaged(Run& run, const std::string& path, std::string_view reason) {
+  StopWithMessage(run, "Library file (" + path + ") is damaged: " + std::string(reason));
+}
+
+// The whole library file into data; a missing or empty one is the "Can't find" stop.
+void ReadLibraryFile(Run& run, const std::string& path, Body& data) {
+  const std::string cantFind = "Can't find scenery file (" + path + "), please check";
+  std::unique_ptr<File> file;
+  // Opened for reading only, so that a missing file is not left behind empty.
+  FileError error = run.platform.files.Open(path, OpenMode::kRead, &file);
+  if (error == FileError::kFileNotFound || error == FileError::kPathNotFound) {
+    StopWithMessage(run, cantFind);
+  }
+  Require(error);
+  uint64_t length = 0;
+  Require(file->Length(&length));
+  if (length == 0) StopWithMessage(run, cantFind);
+  if (length >= kLibraryLengthLimit) StopDamaged(run, path, "32768 bytes or more");
+  data.resize(length);
+  size_t got = 0;
+  Require(file->ReadAt(0, data, &got));
+  if (got != length) Fail(Failure::kAccessError);
+  (void)file->Close();
+}
+
+// The bytes that code writes; none for a custom value or scale that was not set.
+PatchBytes BytesFor(Run& run, const std::string& path, uint8_t code) {
+  ParameterState& p = run.parameters;
+  if (code >= 1 && code <= 20) {
+    const float value = p.customValues[code];
+    if (value >= kUnsetLow && value <= kUnsetHigh) return {};
+    const bool isByte = code <= 10;
+    const int32_t low = isByte ? 0 : -32768;
+    const int32_t high = isByte ? 255 : 32767;
+    const double v = value;
+    const int32_t n = std::fabs(v) < 1e9 ? ToInteger32(v) : high + 1;
+    if (n < low || n > high) {
+      StopWithMessage(run, "Library file (" + path + "): custom value " + std::to_string(code) +
+                               " (" + std::string(TrimBlanks(SingleForm(value))) +
+                               ") does not fit " + (isByte ? "a byte" : "a 16-bit word"));
+    }
+    return isByte ? Bytes(std::array<uint8_t, 1>{static_cast<uint8_t>(n)}) : Word(n);
+  }
+  switch (code) {
+    case 'N':
+      return Bytes(PositionBytes(p.northBytes));
+    case 'n':
+      return Bytes(PositionWord(p.northBytes));
+    case 'E':
+      return Bytes(PositionBytes(p.eastBytes));
+    case 'e':
+      return Bytes(PositionWord(p.eastBytes));
+    case 'A':
+      return Bytes(p.altitudeBytes);
+    case 'a':
+      return Bytes(std::span(p.altitudeBytes).subspan(2));
+    case 'r':
+      if (p.range < 0) p.range = 128;
+      return Word(p.range);
+    case 's':
+      return p.scale == -1 ? PatchBytes{} : Word(p.scale);
+    case 'h':
+      return Bytes(p.headingBytes);
+    case 'p':
+      return Bytes(p.pitchBytes);
+    case 'b':
+      return Bytes(p.bankBytes);
+    case 'x':
+      return Bytes(p.xBytes);
+    case 'y':
+      return Bytes(p.yBytes);
+    case 'z':
+      return Bytes(p.zBytes);
+    default:
+      break;
+  }
+  StopWithMessage(run, "case:" + IntegerForm(code) + "not supported.  Sorry.");
+}
+
+}  // namespace
+
+void PlaceLibraryObject(Run& run) {
+  RequireReport(run);
+  ParameterState& p = run.parameters;
+  const int cls = p.objectClass < 1 || p.objectClass > kClassCount ? kGateClass : p.objectClass;
+  const std::string path = run.files.libraryDirectory + run.files.libraryName;
+  run.console.Line(" Attempting to open " + path + " (scenery file)");
+  Body& file = run.body;
+  ReadLibraryFile(run, path, file);
+
+  const int32_t tableOffset = ReadSignedWord(file, 0);
+  if (tableOffset < 2 || static_cast<size_t>(tableOffset) >= file.size()) {
+    StopDamaged(run, path,
+                "the patch table offset " + std::to_string(tableOffset) + " is out of range");
+  }
+  const auto last = static_cast<size_t>(tableOffset);
+  // The working copy: the length word, the record and the first table byte.
+  Body& copy = run.rebuilt;
+  copy.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(last + 1));
+  for (size_t entry = last;; entry += kPatchEntryLength) {
+    if (entry >= file.size() || (file[entry] != kEndCode && entry + 2 >= file.size())) {
+      StopDamaged(run, path, "no end code before the end of the file");
+    }
+    const uint8_t code = file[entry];
+    if (code == kEndCode) break;
+    const int16_t offset = ReadSignedWord(file, entry + 1);
+    const PatchBytes patch = BytesFor(run, path, code);
+    if (offset < 0 || static_cast<size_t>(offset) > last) {
+      StopDamaged(run, path,
+                  "the patch offset " + std::to_string(offset) + " lies outside the record");
+    }
+    const auto at = static_cast<size_t>(offset);
+    // Bytes past the working copy's last byte are not written.
+    for (size_t i = 0; i < patch.count && at + i <= last; ++i) copy[at + i] = patch.bytes[i];
+  }
+
+  const std::span<const uint8_t> record = std::span(copy).subspan(2, last - 2);
+  // The record goes into the created file as it stands, so it must describe itself.
+  if (!record.empty() && (record.size() < kMinimumRecordLength || record[0] != kRecordStart ||
+                          ReadUnsignedWord(record, kLengthOffset) != record.size())) {
+    StopDamaged(run, path, "the record head is not > and its length");
+  }
+  const int number = run.store.AppendElement(cls, record);
+  run.report.Text(" Executed: ").Text(path).Text(" as element type").Int(cls).Text("  #");
+  run.report.Int(number).End();
+  ResetParameters(p, run.centre);
+}
+
+void LibraryInstruction(Run& run) {
+  run.files.libraryName = NextItem(run);
+  PlaceLibraryObject(run);
+}
+
+}  // namespace vek

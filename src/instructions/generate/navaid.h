@@ -1,0 +1,18 @@
+// VOR and NDB records: a radio beacon at the current position, added to the navaid class.
+#pragma once
+
+#include <cstdint>
+
+#include "run/run.h"
+
+namespace vek {
+
+inline constexpr uint8_t kVorType = 29;
+inline constexpr uint8_t kNdbType = 5;
+
+// Unlike the COM records, a beacon leaves every parameter for the instructions after it.
+void BuildNavaidElement(Run& run, uint8_t type);
+void VorInstruction(Run& run);
+void NdbInstruction(Run& run);
+
+}  // namespace vek

@@ -1,0 +1,166 @@
+#include "instructions/generate/parameter_instructions.h"
+
+#include <cmath>
+#include <string>
+
+#include "base/items.h"
+#include "base/text.h"
+#include "run/args.h"
+#include "scenery/encoding.h"
+
+namespace vek {
+
+namespace {
+
+// Single-precision constants of the placement arithmetic, used at their exact float values.
+constexpr double kPi = static_cast<double>(3.14F);
+constexpr double kFeetFactor = static_cast<double>(1.033F);
+
+WordBytes IntegerBytes(int16_t n) {
+  auto u = static_cast<uint16_t>(n);
+  return {static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>(u >> 8)};
+}
+
+// An angle of 0 to 359 degrees as its word; anything else leaves the field as it was.
+void SetAngle(WordBytes& field, int32_t degrees) {
+  if (degrees < 0 || degrees > 359) return;
+  field = AngleWord(degrees);
+}
+
+std::string GivenText(Run& run) {
+  std::string text = NextItem(run);
+  return text.empty() ? std::string(" ") : text;
+}
+
+}  // namespace
+
+int32_t CorrectedHeading(int32_t heading, int32_t fsNorth) {
+  if (heading >= 0) return (heading - fsNorth + 720) % 360;
+  return (540 - fsNorth - heading) % 360;
+}
+
+void CenterInstruction(Run& run) {
+  ParameterState& p = run.parameters;
+  p.northValue = run.centre.north;
+  p.northBytes = run.centre.northBytes;
+  p.eastValue = run.centre.east;
+  p.eastBytes = run.centre.eastBytes;
+}
+
+void NorthInstruction(Run& run) {
+  ParameterState& p = run.parameters;
+  p.northValue = NextReal(run);
+  p.northBytes = EncodeCoordinate(p.northValue);
+}
+
+void EastInstruction(Run& run) {
+  ParameterState& p = run.parameters;
+  p.eastValue = NextReal(run);
+  p.eastBytes = EncodeCoordinate(p.eastValue);
+}
+
+void RelativeInstruction(Run& run) {
+  int16_t bearing = NextInteger(run);
+  double distance = NextReal(run);
+  ParameterState& p = run.parameters;
+  // Wider than 16 bits, so that a large bearing turns instead of overflowing.
+  int32_t corrected = (bearing - p.fsNorth + 720) % 360;
+  double angle = corrected * kPi / 180.0;
+  p.eastValue += std::sin(angle) * distance;
+  p.eastBytes = EncodeCoordinate(p.eastValue);
+  p.northValue += std::cos(angle) * distance;
+  p.northBytes = EncodeCoordinate(p.northValue);
+}
+
+// The altitude is read but no record takes it.
+void AltInstruction(Run& run) { (void)NextReal(run); }
+
+void TypeInstruction(Run& run) { run.parameters.objectClass = NextInteger(run); }
+
+void CustomInstruction(Run& run) {
+  int16_t index = NextInteger(run);
+  if (index < 1 || index > 10) return;  // the value item is left to the loop
+  run.parameters.customValues[static_cast<size_t>(index)] = ToSingle(NextReal(run));
+}
+
+void MapCheckInstruction(Run& run) {
+  int16_t dusk = NextInteger(run);
+  int16_t night = NextInteger(run);
+  for (ColourRow& row : run.colours) {
+    row.duskValue = dusk;
+    row.nightValue = night;
+  }
+}
+
+void MapInstruction(Run& run) {
+  int16_t row = NextInteger(run);
+  bool valid = row >= 0 && row < kColourRows;
+  if (valid) run.parameters.dayColour = row;
+  int16_t dusk = NextInteger(run);
+  if (valid) run.colours[static_cast<size_t>(row)].duskValue = dusk;
+  int16_t night = NextInteger(run);
+  if (valid) run.colours[static_cast<size_t>(row)].nightValue = night;
+}
+
+void FindInstruction(Run& run) {
+  run.parameters.criterionWord = TrimBlanks(LowerCase(NextItem(run)));
+  run.parameters.criterionNumber = NextInteger(run);
+}
+
+void ColorInstruction(Run& run) {
+  ParameterState& p = run.parameters;
+  p.dayColour = NextInteger(run);
+  p.duskColour = NextInteger(run);
+  p.nightColour = NextInteger(run);
+}
+
+void DotsInstruction(Run& run) { run.parameters.dotSpacing = NextInteger(run); }
+
+void ScaleInstruction(Run& run) { run.parameters.scale = NextInteger(run); }
+
+void XInstruction(Run& run) { run.parameters.xBytes = IntegerBytes(NextInteger(run)); }
+
+void YInstruction(Run& run) { run.parameters.yBytes = IntegerBytes(NextInteger(run)); }
+
+void ZInstruction(Run& run) {
+  run.parameters.zBytes = IntegerBytes(ToInteger(NextReal(run) * kFeetFactor));
+}
+
+void GroundInstruction(Run& run) { (void)NextInteger(run); }
+
+void FsNorthInstruction(Run& run) { run.parameters.fsNorth = NextInteger(run); }
+
+void HeadingInstruction(Run& run) {
+  int16_t heading = NextInteger(run);
+  SetAngle(run.parameters.headingBytes, CorrectedHeading(heading, run.parameters.fsNorth));
+}
+
+void PitchInstruction(Run& run) {
+  SetAngle(run.parameters.pitchBytes, (NextInteger(run) + 360) % 360);
+}
+
+void BankInstruction(Run& run) {
+  SetAngle(run.parameters.bankBytes, (NextInteger(run) + 360) % 360);
+}
+
+void SizeInstruction(Run& run) { run.parameters.range = NextInteger(run); }
+
+void RunwayNEInstruction(Run& run) { run.parameters.runwayNE = NextInteger(run); }
+
+void RunwaySEInstruction(Run& run) { run.parameters.runwaySE = NextInteger(run); }
+
+void RunwayNWInstruction(Run& run) { run.parameters.runwayNW = NextInteger(run); }
+
+void RunwaySWInstruction(Run& run) { run.parameters.runwaySW = NextInteger(run); }
+
+void Message1Instruction(Run& run) { run.parameters.messages[1] = GivenText(run); }
+
+void Message2Instruction(Run& run) { run.parameters.messages[2] = GivenText(run); }
+
+void IdInstruction(Run& run) { run.parameters.identifier = GivenText(run); }
+
+void Message3Instruction(Run& run) { run.parameters.messages[3] = GivenText(run); }
+
+void FreqInstruction(Run& run) { run.parameters.frequency = NextItem(run); }
+
+}  // namespace vek

@@ -1,0 +1,225 @@
+#include "instructions/report/report.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/fatal.h"
+#include "base/text.h"
+#include "run/names.h"
+#include "run/screen.h"
+#include "scenery/encoding.h"
+#include "scenery/records.h"
+
+namespace vek {
+
+namespace {
+
+constexpr std::string_view kBadSource = " Bad source file request...";
+constexpr size_t kLargestWindow = 58;
+
+void OpenReportFile(Run& run) {
+  FileSettings& f = run.files;
+  run.console.Line(" Attempting to open " + f.reportName + " (report file)");
+  std::unique_ptr<File> file;
+  Require(run.platform.files.Open(f.reportName, OpenMode::kReplace, &file));
+  run.open.report = std::make_unique<BufferedFileSink>(std::move(file));
+  run.report.Attach(run.open.report.get());
+}
+
+void OpenTemporaryFile(Run& run) {
+  std::string name = run.files.outputDirectory + "vek.xxx";
+  run.console.Line(" Attempting to open " + name + " (temporary file)");
+  std::unique_ptr<File> file;
+  Require(run.platform.files.Open(name, OpenMode::kUpdate, &file));
+  // Two runs sharing an output directory would mix their bodies in one temporary file.
+  if (!file->TryLockExclusive()) Fail(Failure::kAccessError);
+  run.open.temporary = std::move(file);
+  run.files.temporaryName = name;
+}
+
+void ClearCreatedFile(Run& run) {
+  const std::string& name = run.files.outputName;
+  run.console.Line(" Attempting to open " + name + " (output file)");
+  std::unique_ptr<File> file;
+  Require(run.platform.files.Open(name, OpenMode::kReplace, &file));
+  const FileError closed = file->Close();
+  file.reset();
+  // Removed even when the close failed, so that no emptied created file is left behind.
+  const FileError removed = run.platform.files.Remove(name);
+  Require(closed);
+  Require(removed);
+}
+
+void ReadAt(File& file, uint64_t position, std::span<uint8_t> out) {
+  size_t got = 0;
+  Require(file.ReadAt(position, out, &got));
+  // Bytes past the end of the file read as 0.
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), uint8_t{0});
+}
+
+void OpenSourceFile(Run& run) {
+  const std::string& name = run.files.inputName;
+  run.console.Line(" Attempting to open " + name + " ( input file)");
+  std::unique_ptr<File> file;
+  FileError error = run.platform.files.Open(name, OpenMode::kRead, &file);
+  if (error == FileError::kFileNotFound) StopWithMessage(run, kBadSource);
+  Require(error);
+  uint64_t length = 0;
+  Require(file->Length(&length));
+  std::array<uint8_t, 2> chainOne{};
+  ReadAt(*file, ChainOffsetField(1), chainOne);
+  if (!IsReadableSource(length, ReadUnsignedWord(chainOne, 0))) StopWithMessage(run, kBadSource);
+  run.open.source = std::move(file);
+  run.open.sourceLength = length;
+}
+
+[[noreturn]] void StopCorrupt(Run& run, uint8_t code, uint32_t position) {
+  Bell(run);
+  run.console.Line(CorruptFileMessage(code, position));
+  Fail(Failure::kStop);
+}
+
+void ReadHeader(Run& run) {
+  File& source = *run.open.source;
+  std::array<uint8_t, 34> header{};
+  ReadAt(source, 0, header);
+  SceneryCentre& c = run.centre;
+  c.eastBytes.emplace();
+  c.northBytes.emplace();
+  std::copy_n(header.begin() + kCentreEastOffset, 4, c.eastBytes->begin());
+  std::copy_n(header.begin() + kCentreNorthOffset, 4, c.northBytes->begin());
+  c.east = DecodeCoordinate(*c.eastBytes);
+  c.north = DecodeCoordinate(*c.northBytes);
+  for (TextChannel* out : {&run.console, &run.report}) {
+    out->Picture(" East  center: ", c.east, " ").End();
+    out->Picture(" North center: ", c.north, " ").End();
+  }
+  run.report.End().End();
+  ElementStore& store = run.store;
+  store.sizeWord = ReadUnsignedWord(header, kSizeWordOffset);
+  for (int cls = 1; cls <= kClassCount; ++cls) {
+    store.Class(cls).chainStart = ReadUnsignedWord(header, ChainOffsetField(cls));
+  }
+}
+
+void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
+                      std::span<const uint8_t> window) {
+  ElementView view = DescribeElement(cls, window);
+  TextChannel& out = run.report;
+  out.Int(number).Text("  ");
+  if (view.altered) {
+    out.Text("**R:").Int(entry.range);
+    if (cls == kNavaidClass || cls == kGateClass) {
+      out.Picture(" N:", view.north, "").Picture(" E:", view.east, "");
+    }
+    if (cls == kNavaidClass) out.Text("    ").Text(FrequencyDisplay(window[31], window[32]));
+    out.End();
+    return;
+  }
+  out.Text("  R:").Int(entry.range).Picture(" N:", view.north, "").Picture(" E:", view.east, "");
+  if (entry.color != -1) out.Text(" Color:").Int(entry.color);
+  out.End();
+  if (run.diagnoseFlag) {
+    out.Text(" Checkout:").Int(window[0]).Text("/").Int(view.type).Text("/");
+    out.Int(window[kMarkerOffset]).Text("/").Int(0).Text("/");
+    out.Real(PageOffset(entry.start)).Text(" (").Text(HexText(static_cast<int32_t>(entry.start)));
+    out.Text(")").End();
+  }
+}
+
+int WalkChain(Run& run, int cls) {
+  ElementStore& store = run.store;
+  ClassInfo& info = store.Class(cls);
+  const ClassLayout& layout = kClassLayouts[static_cast<size_t>(cls)];
+  std::array<uint8_t, kLargestWindow> buffer{};
+  std::span<uint8_t> window(buffer.data(), layout.window);
+  info.count = 0;
+  uint32_t position = info.chainStart;
+  for (;;) {
+    ReadAt(*run.open.source, position, window);
+    info.cursor = position;
+    RecordStep step = ClassifyRecord(window, position, run.open.sourceLength);
+    if (step.kind == RecordKind::kChainEnd) break;
+    if (step.kind == RecordKind::kCorrupt) StopCorrupt(run, step.code, position);
+    int32_t length = step.length;
+    ElementView view = DescribeElement(cls, window);
+    ElementEntry entry;
+    entry.start = position;
+    entry.end = position + static_cast<uint32_t>(length) - 1;
+    entry.length = static_cast<uint16_t>(length);
+    entry.range = view.range;
+    entry.color = view.color;
+    int number = store.IndexElement(cls, entry);
+    WriteElementLine(run, cls, number, entry, window);
+    position += static_cast<uint32_t>(length);
+  }
+  run.console.Text(" # of ").Text(info.label).Text(": ").Int(info.count).End();
+  run.report.Line(" -----------------");
+  run.report.Text(" Object class: ").Text(info.label).Text(" total: ").Int(info.count).End();
+  run.report.End();
+  return info.count;
+}
+
+void CopyHeader(Run& run) {
+  ElementStore& store = run.store;
+  store.headerBlock.resize(store.Class(1).chainStart);
+  ReadAt(*run.open.source, 0, store.headerBlock);
+}
+
+}  // namespace
+
+void RunReport(Run& run) {
+  FileSettings& f = run.files;
+  // Replacing the report file must not destroy the source before it is read.
+  if (!f.reportName.empty() &&
+      run.platform.files.SameFile(f.reportName, f.inputDirectory + f.inputName)) {
+    StopWithMessage(run, "Report file cannot be the same as input, please correct.");
+  }
+  OpenReportFile(run);
+  OpenTemporaryFile(run);
+  run.report.Line(kBanner).End().Line("    This file: " + run.files.reportName);
+
+  f.inputName = f.inputDirectory + f.inputName;
+  f.outputName = f.outputDirectory + f.outputName;
+  CheckCreatedFileName(run);
+  // Bodies written to the temporary file would overwrite the source.
+  if (run.platform.files.SameFile(f.inputName, f.temporaryName)) {
+    StopWithMessage(run, "Input file cannot be the temporary file, please correct.");
+  }
+  ClearCreatedFile(run);
+  OpenSourceFile(run);
+  run.console.Line(" Source  file: " + f.inputName);
+  run.report.Line(" Source  file: " + f.inputName);
+  run.console.Line(" Created file: " + f.outputName);
+  run.report.Line(" Created file: " + f.outputName).End();
+
+  run.store.Attach(run.open.source.get(), run.open.temporary.get());
+  ReadHeader(run);
+  int total = 0;
+  for (int cls = 1; cls <= kClassCount; ++cls) total += WalkChain(run, cls);
+
+  static constexpr std::string_view kRule =
+      "=====================================================================";
+  run.console.Line(kRule);
+  run.report.Line(kRule);
+  run.console.Text("             Total:").Int(total).End();
+  run.report.Text("                            Total:").Int(total).End().End();
+  CopyHeader(run);
+}
+
+void ReportInstruction(Run& run) {
+  if (run.reportDone) {
+    static constexpr std::string_view kSkip = "  Instruction skipped (report already done)";
+    run.console.Line(kSkip);
+    run.report.Line(kSkip);
+    return;
+  }
+  run.command.reportOpen = true;
+  run.reportDone = true;
+  RunReport(run);
+  ResetParameters(run.parameters, run.centre);
+}
+
+void DiagnoseInstruction(Run& run) { run.diagnoseFlag = true; }
+
+}  // namespace vek

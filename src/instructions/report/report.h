@@ -1,0 +1,14 @@
+// The report: opens the files, indexes every element, writes the report file, and takes the
+// header copy that save writes.
+#pragma once
+
+#include "run/run.h"
+
+namespace vek {
+
+// The "report" row: the report runs once, then the parameters take the scenery centre.
+void ReportInstruction(Run& run);
+void RunReport(Run& run);
+void DiagnoseInstruction(Run& run);
+
+}  // namespace vek

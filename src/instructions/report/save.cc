@@ -1,0 +1,58 @@
+#include "instructions/report/save.h"
+
+#include <cctype>
+
+#include "base/fatal.h"
+#include "run/names.h"
+#include "run/screen.h"
+
+namespace vek {
+
+namespace {
+
+void WriteCreatedFile(Run& run, BufferedFileSink& out) {
+  ElementStore& store = run.store;
+  out.Put(store.headerBlock.data(), store.headerBlock.size());
+  for (int cls = 1; cls <= kClassCount; ++cls) {
+    for (int n = 1; n <= store.Count(cls); ++n) {
+      store.GetElement(cls, n, run.scratch);
+      out.Put(run.scratch.data(), run.scratch.size());
+    }
+    out.Put(&kTerminator, 1);
+  }
+  out.Close();
+}
+
+}  // namespace
+
+void RunSave(Run& run) {
+  RequireReport(run);
+  if (run.store.deletionsPending) {
+    Bell(run);
+    run.console.End().End();
+    std::string answer = AskLine(run, " You are about to delete some elements.  Proceed? (Y/N)");
+    if (answer != "y" && answer != "Y") {
+      static constexpr std::string_view kAborted = " SAVE aborted by user";
+      run.report.Line(kAborted);
+      run.console.Line(kAborted);
+      return;
+    }
+  }
+  // An "output" after the report may name a file the run still reads or writes.
+  CheckCreatedFileName(run);
+  const std::string& name = run.files.outputName;
+  run.console.Line(" Attempting to open " + name + " (output file)");
+  std::unique_ptr<File> file;
+  Require(run.platform.files.Open(name, OpenMode::kReplace, &file));
+  BufferedFileSink out(std::move(file));
+  try {
+    WriteCreatedFile(run, out);
+  } catch (const FatalStop&) {
+    // A created file that could not be written whole must not look complete.
+    out.Abandon();
+    (void)run.platform.files.Remove(name);
+    throw;
+  }
+}
+
+}  // namespace vek

@@ -1,0 +1,84 @@
+// The run: every table and setting of one execution of a command file, owned in one place
+// and passed to the operations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/channel.h"
+#include "base/fatal.h"
+#include "base/platform.h"
+#include "run/parameters.h"
+#include "scenery/colours.h"
+#include "scenery/store.h"
+
+namespace vek {
+
+inline constexpr int kItemSlots = 500;
+inline constexpr std::string_view kBanner =
+    " VEK version 02  Scenery batch editor, free software without any warranty.";
+inline constexpr std::string_view kReportFirstMessage =
+    "REPORT command must preceed any requests for changes or additions";
+
+struct CommandState {
+  std::array<std::string, kItemSlots + 1> items;  // slot 0 unused
+  int16_t itemCount = 0;
+  int16_t referenceNumber = 0;
+  int16_t instructionSlot = 0;  // the keyword's slot, for the stop notice
+  std::string commandWord;
+  std::string commandFileName;
+  std::string trimmedItem;
+  std::string keyword;
+  bool isComment = false;
+  bool reportOpen = false;
+  bool running = false;       // the instruction loop has begun
+  bool ending = false;        // the item list is used up; files are being closed
+  bool bareLineFeed = false;  // the command file holds a LF without CR before it
+};
+
+struct FileSettings {
+  std::string outputDirectory;
+  std::string inputDirectory;
+  std::string libraryDirectory;
+  std::string outputName;
+  std::string inputName;
+  std::string reportName;
+  std::string libraryName;
+  std::string temporaryName;
+};
+
+// The files the report opens stay open to the end of the run.
+struct OpenFiles {
+  std::unique_ptr<BufferedFileSink> report;
+  std::unique_ptr<File> temporary;
+  std::unique_ptr<File> source;
+  uint64_t sourceLength = 0;
+};
+
+struct Run {
+  explicit Run(Platform& p) : platform(p), consoleSink(p.console) { console.Attach(&consoleSink); }
+
+  Platform& platform;
+  CommandState command;
+  FileSettings files;
+  OpenFiles open;
+  ColourTable colours = kInitialColourTable;
+  ParameterState parameters;
+  SceneryCentre centre;
+  ElementStore store;
+  bool diagnoseFlag = false;
+  bool reportDone = false;
+  ConsoleSink consoleSink;
+  TextChannel console{true};
+  TextChannel report{false};
+  // Reused body buffers, so that loops over elements do not allocate: scratch belongs to the
+  // element checks, SetElementRange and save; body and rebuilt to the instruction at work.
+  Body scratch;
+  Body body;
+  Body rebuilt;
+};
+
+}  // namespace vek

@@ -1,0 +1,229 @@
+#include "testkit/memory_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vek {
+
+namespace {
+
+std::string Normalise(std::string_view name) {
+  std::string path(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  while (path.rfind("./", 0) == 0) path.erase(0, 2);
+  return path;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<std::string> ScriptedConsole::ReadLine() {
+  if (answers.empty()) return std::nullopt;
+  std::string line = answers.front();
+  answers.pop_front();
+  return line;
+}
+
+class MemoryFile : public File {
+ public:
+  MemoryFile(MemoryFileSystem& fs, std::string path, std::shared_ptr<MemoryFileSystem::Data> data,
+             bool writable)
+      : fs_(fs), path_(std::move(path)), data_(std::move(data)), writable_(writable) {}
+  ~MemoryFile() override { Close(); }
+
+  FileError Length(uint64_t* length) override {
+    *length = data_->bytes.size();
+    return FileError::kNone;
+  }
+
+  FileError ReadAt(uint64_t position, std::span<uint8_t> out, size_t* got) override {
+    *got = 0;
+    if (FileError e = fs_.Injected(path_, MemoryFileSystem::Operation::kRead);
+        e != FileError::kNone) {
+      return e;
+    }
+    const auto& bytes = data_->bytes;
+    if (position >= bytes.size()) return FileError::kNone;
+    size_t n = std::min<uint64_t>(out.size(), bytes.size() - position);
+    std::memcpy(out.data(), bytes.data() + position, n);
+    *got = n;
+    return FileError::kNone;
+  }
+
+  FileError WriteAt(uint64_t position, std::span<const uint8_t> data) override {
+    if (!writable_) return FileError::kAccessError;
+    if (FileError e = fs_.Injected(path_, MemoryFileSystem::Operation::kWrite);
+        e != FileError::kNone) {
+      return e;
+    }
+    uint64_t limit = fs_.Limit(path_);
+    uint64_t end = position + data.size();
+    size_t n = data.size();
+    FileError result = FileError::kNone;
+    if (end > limit) {
+      n = position >= limit ? 0 : static_cast<size_t>(limit - position);
+      result = FileError::kDiskFull;
+    }
+    auto& bytes = data_->bytes;
+    if (n > 0) {
+      if (bytes.size() < position + n) bytes.resize(position + n);
+      std::memcpy(bytes.data() + position, data.data(), n);
+    }
+    return result;
+  }
+
+  bool TryLockExclusive() override {
+    if (data_->heldElsewhere || data_->locked) return false;
+    data_->locked = locked_ = true;
+    return true;
+  }
+
+  FileError Close() override {
+    if (closed_) return FileError::kNone;
+    closed_ = true;
+    if (locked_) data_->locked = false;
+    return fs_.Injected(path_, MemoryFileSystem::Operation::kClose);
+  }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string path_;
+  std::shared_ptr<MemoryFileSystem::Data> data_;
+  bool writable_;
+  bool locked_ = false;
+  bool closed_ = false;
+};
+
+std::string MemoryFileSystem::Resolve(std::string_view name) const {
+  std::string path = Normalise(name);
+  if (files_.count(path) != 0 || directories_.count(path) != 0) return path;
+  std::string lower = Lower(path);
+  std::string match;
+  int matches = 0;
+  for (const auto& [existing, data] : files_) {
+    if (Lower(existing) == lower) {
+      match = existing;
+      ++matches;
+    }
+  }
+  return matches == 1 ? match : path;
+}
+
+bool MemoryFileSystem::DirectoryExists(const std::string& directory) const {
+  if (directory.empty() || directory == ".") return true;
+  std::string lower = Lower(directory);
+  for (const std::string& d : directories_) {
+    if (Lower(d) == lower) return true;
+  }
+  for (const auto& [path, data] : files_) {
+    if (Lower(path).rfind(lower + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
+FileError MemoryFileSystem::Injected(const std::string& path, Operation operation) {
+  for (Fault& fault : faults_) {
+    if (fault.operation != operation || Resolve(fault.name) != path) continue;
+    if (++fault.seen >= fault.nth) return fault.error;
+  }
+  return FileError::kNone;
+}
+
+uint64_t MemoryFileSystem::Limit(const std::string& path) const {
+  auto it = limits_.find(path);
+  return it == limits_.end() ? UINT64_MAX : it->second;
+}
+
+FileError MemoryFileSystem::Open(std::string_view name, OpenMode mode,
+                                 std::unique_ptr<File>* file) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
+  std::string path = Resolve(name);
+  if (FileError e = Injected(path, Operation::kOpen); e != FileError::kNone) return e;
+  if (directories_.count(path) != 0) return FileError::kAccessError;
+  if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    if (mode == OpenMode::kRead) return FileError::kFileNotFound;
+    it = files_.emplace(path, std::make_shared<Data>()).first;
+  } else if (mode == OpenMode::kReplace) {
+    it->second->bytes.clear();
+  }
+  *file = std::make_unique<MemoryFile>(*this, path, it->second, mode != OpenMode::kRead);
+  return FileError::kNone;
+}
+
+FileError MemoryFileSystem::Remove(std::string_view name) {
+  if (name.empty()) return FileError::kBadFileName;
+  std::string path = Resolve(name);
+  if (FileError e = Injected(path, Operation::kRemove); e != FileError::kNone) return e;
+  if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
+  if (files_.erase(path) == 0) return FileError::kFileNotFound;
+  return FileError::kNone;
+}
+
+bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
+  return Lower(Resolve(a)) == Lower(Resolve(b));
+}
+
+void MemoryFileSystem::AddFile(std::string_view name, std::string_view bytes) {
+  AddFile(name, Bytes(bytes.begin(), bytes.end()));
+}
+
+void MemoryFileSystem::AddFile(std::string_view name, const Bytes& bytes) {
+  auto data = std::make_shared<Data>();
+  data->bytes = bytes;
+  files_[Normalise(name)] = data;
+}
+
+void MemoryFileSystem::AddDirectory(std::string_view name) { directories_.insert(Normalise(name)); }
+
+bool MemoryFileSystem::Exists(std::string_view name) const {
+  return files_.count(Resolve(name)) != 0;
+}
+
+MemoryFileSystem::Bytes MemoryFileSystem::FileBytes(std::string_view name) const {
+  auto it = files_.find(Resolve(name));
+  return it == files_.end() ? Bytes() : it->second->bytes;
+}
+
+std::string MemoryFileSystem::FileText(std::string_view name) const {
+  Bytes bytes = FileBytes(name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> MemoryFileSystem::FileNames() const {
+  std::vector<std::string> names;
+  for (const auto& [path, data] : files_) names.push_back(path);
+  return names;
+}
+
+void MemoryFileSystem::InjectFailure(std::string_view name, Operation operation, FileError error,
+                                     int nth) {
+  faults_.push_back(Fault{std::string(name), operation, error, nth});
+}
+
+void MemoryFileSystem::LimitSize(std::string_view name, uint64_t limit) {
+  limits_[Normalise(name)] = limit;
+}
+
+void MemoryFileSystem::HoldLock(std::string_view name) {
+  std::string path = Resolve(name);
+  auto it = files_.find(path);
+  if (it == files_.end()) it = files_.emplace(path, std::make_shared<Data>()).first;
+  it->second->heldElsewhere = true;
+}
+
+}  // namespace vek

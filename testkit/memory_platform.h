@@ -1,0 +1,82 @@
+// An in-memory console and file system for driving whole runs in tests and fuzzers, with
+// failures that can be injected into any file operation.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/platform.h"
+
+namespace vek {
+
+class ScriptedConsole : public Console {
+ public:
+  void Write(std::string_view text) override { output += text; }
+  bool OutputIsTerminal() override { return outputIsTerminal; }
+  bool InputIsTerminal() override { return inputIsTerminal; }
+  std::optional<std::string> ReadLine() override;
+
+  std::string output;
+  std::deque<std::string> answers;  // typed lines; none left means the end of input
+  bool outputIsTerminal = false;
+  bool inputIsTerminal = false;
+};
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  using Bytes = std::vector<uint8_t>;
+
+  enum class Operation { kOpen, kRead, kWrite, kRemove, kClose };
+
+  FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
+  FileError Remove(std::string_view name) override;
+  bool SameFile(std::string_view a, std::string_view b) override;
+
+  void AddFile(std::string_view name, std::string_view bytes);
+  void AddFile(std::string_view name, const Bytes& bytes);
+  void AddDirectory(std::string_view name);
+  bool Exists(std::string_view name) const;
+  Bytes FileBytes(std::string_view name) const;
+  std::string FileText(std::string_view name) const;
+  std::vector<std::string> FileNames() const;
+
+  // The operation on the file (matched like an open) fails with error from its n-th time on,
+  // counting from 1. A read failure returns a short read; a write failure may leave part of
+  // the data written, as a full device does.
+  void InjectFailure(std::string_view name, Operation operation, FileError error, int nth = 1);
+  // Writes that would take the file beyond limit bytes fail with "Disk full".
+  void LimitSize(std::string_view name, uint64_t limit);
+  // Another run holds the lock on the file.
+  void HoldLock(std::string_view name);
+
+  struct Data {
+    Bytes bytes;
+    bool locked = false;
+    bool heldElsewhere = false;
+  };
+
+ private:
+  friend class MemoryFile;
+  struct Fault {
+    std::string name;
+    Operation operation;
+    FileError error;
+    int nth;
+    int seen = 0;
+  };
+  std::string Resolve(std::string_view name) const;
+  bool DirectoryExists(const std::string& directory) const;
+  FileError Injected(const std::string& path, Operation operation);
+  uint64_t Limit(const std::string& path) const;
+
+  std::map<std::string, std::shared_ptr<Data>> files_;
+  std::set<std::string> directories_;
+  std::vector<Fault> faults_;
+  std::map<std::string, uint64_t> limits_;
+};
+
+}  // namespace vek

@@ -1,0 +1,127 @@
+#include "base/items.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace {
+
+using Items = std::vector<std::string>;
+
+// Every item up to the end of the file, empty ones included; a reader that never reaches the
+// end fails the test instead of hanging it.
+Items ReadAll(std::string_view data) {
+  ItemReader reader(data);
+  Items items;
+  for (int guard = 0; guard < 100; ++guard) {
+    std::optional<std::string> item = reader.ReadItem();
+    if (!item) return items;
+    items.push_back(*item);
+  }
+  ADD_FAILURE() << "the reader never reached the end of the file";
+  return items;
+}
+
+TEST(ReadItemTest, ItemRules) {
+  using std::string_literals::operator""s;
+  struct Case {
+    const char* what;
+    std::string data;
+    Items items;
+  };
+  const Case cases[] = {
+      {"comma and line end separate", "report,save\r\nEND", {"report", "save", "END"}},
+      {"same words on two lines", "report\r\nsave\r\n", {"report", "save"}},
+      {"blanks around both items", "   msg1   ,   Hello world   \r\n", {"msg1", "Hello world"}},
+      {"comma inside quotes", "\"Hello, world\"\r\n", {"Hello, world"}},
+      {"quoted blanks kept", "  \"  a b  \"  \r\nx", {"  a b  ", "x"}},
+      {"line ends and tabs inside quotes", "\"x\r\ny\tz\nw\"\r\n", {"x\r\ny\tz\nw"}},
+      {"blanks after the closing quote", "\"a\"    ,b", {"a", "b"}},
+      {"text after the closing quote begins the next item", "\"a\"x,b", {"a", "x", "b"}},
+      {"a comma straight after the quote", "\"a\",,b", {"a", "", "b"}},
+      {"the empty quoted text", "\"\"\r\nb", {"", "b"}},
+      {"a quote left open runs to the end", "\"open, still", {"open, still"}},
+      {"a quote inside an unquoted item", "say\"hi\"\r\n", {"say\"hi\""}},
+      {"a LF alone is dropped", "a\nb\r\nc", {"ab", "c"}},
+      {"a CR after a dropped LF is dropped too", "a\n\rb\r\nc", {"ab", "c"}},
+      {"a LF after the dropped CR is dropped as well", "a\n\r\nb\r\n", {"ab"}},
+      {"NUL dropped", "a\0b\r\n"s, {"ab"}},
+      {"a CR alone ends an unquoted item", "a\rb", {"a", "b"}},
+      {"leading tabs removed, trailing tabs kept", "\t\tab\t\r\n", {"ab\t"}},
+      {"blanks before a trailing tab stay", "ab \t\r\n", {"ab \t"}},
+      {"trailing blanks removed", "ab   \r\n", {"ab"}},
+      {"a blank after leading tabs stays", "\t a\r\n", {" a"}},
+      {"two commas in a row", "a,,b", {"a", "", "b"}},
+      {"a comma at the end of a line", "a,\r\nb", {"a", "", "b"}},
+      {"empty lines and a line of blanks", "\r\n   \r\nx", {"", "", "x"}},
+      {"Ctrl-Z ends the file", "a\r\n\032b,c\r\n", {"a"}},
+      {"Ctrl-Z inside quotes ends the file too", "\"a\032b\"", {"a"}},
+      {"END without a line end", "x\r\nEND", {"x", "END"}},
+      {"LF-only lines run together", "report\nsave\nEND\n", {"reportsaveEND"}},
+      {"an empty file", "", {}},
+      {"blanks only", "     ", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(c.data), c.items) << c.what;
+}
+
+TEST(SplitCommandLineTest, WordsAreRunsWithoutBlanksOrTabs) {
+  struct Case {
+    const char* text;
+    size_t maxWords;
+    Items words;
+  };
+  const Case cases[] = {
+      {"JOBS.TXT SECOND", 1, {"JOBS.TXT"}},
+      {"JOBS\tSECOND", 1, {"JOBS"}},
+      {"  a\t b  c ", 5, {"a", "b", "c"}},
+      {"a  b c", 2, {"a", "b"}},
+      {"C:\\WORK\\JOBS", 1, {"C:\\WORK\\JOBS"}},
+      {"a b", 0, {}},
+      {"", 1, {}},
+      {" \t  ", 1, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitCommandLine(c.text, c.maxWords), c.words) << c.text << " / " << c.maxWords;
+  }
+}
+
+TEST(ParseAnswerTest, OneItemOrRedo) {
+  struct Case {
+    const char* line;
+    std::optional<std::string> answer;
+  };
+  const Case cases[] = {
+      {"y   ", "y"},
+      {"   Y", "Y"},
+      {"", ""},
+      {"    ", ""},
+      {"\"y, n\"", "y, n"},
+      {"  \" y \"   ", " y "},
+      {"y,n", std::nullopt},
+      {"y , n", std::nullopt},
+      {"\"y\"n", std::nullopt},
+      {"\"y\" , n", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseAnswer(c.line), c.answer) << '[' << c.line << ']';
+}
+
+TEST(HasBareLineFeedTest, OnlyALineFeedWithoutCarriageReturn) {
+  EXPECT_FALSE(HasBareLineFeed("a\r\nb\r\n"));
+  EXPECT_FALSE(HasBareLineFeed(""));
+  EXPECT_TRUE(HasBareLineFeed("\nb"));
+  EXPECT_TRUE(HasBareLineFeed("a\r\nb\nc"));
+  EXPECT_TRUE(HasBareLineFeed("a\r\r\n\n"));
+}
+
+TEST(TrimAndLowerTest, OnlyBlanksAndOnlyAToZ) {
+  EXPECT_EQ(TrimBlanks("  Re Port  "), "Re Port");
+  EXPECT_EQ(TrimBlanks("\treport\t"), "\treport\t");
+  EXPECT_EQ(TrimBlanks("   "), "");
+  EXPECT_EQ(LowerCase("REPORT Z@[\xC4"), "report z@[\xC4");
+}
+
+}  // namespace
+}  // namespace vek

@@ -1,0 +1,196 @@
+#include "base/posix_platform.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vek {
+namespace {
+
+class PosixPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vek-posix-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::string Path(std::string_view relative) const { return dir_ + "/" + std::string(relative); }
+  void Make(std::string_view relative, std::string_view bytes = "") const {
+    std::ofstream(Path(relative), std::ios::binary) << bytes;
+  }
+  void MakeDirectory(std::string_view relative) const {
+    ASSERT_TRUE(std::filesystem::create_directory(Path(relative)));
+  }
+  std::string Read(std::string_view relative) const {
+    std::ifstream in(Path(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  FileError OpenError(std::string_view name, OpenMode mode) {
+    std::unique_ptr<File> file;
+    return fs_.Open(name, mode, &file);
+  }
+
+  std::string dir_;
+  PosixFileSystem fs_;
+};
+
+TEST_F(PosixPlatformTest, ResolvePathMatchesComponentsRegardlessOfCase) {
+  MakeDirectory("Sub");
+  Make("Sub/file.txt");
+  Make("both.txt");
+  Make("BOTH.TXT");
+  Make("Exact.txt");
+  struct Case {
+    const char* name;
+    const char* resolved;
+  };
+  const Case cases[] = {
+      {"sub\\FILE.TXT", "Sub/file.txt"},
+      {"SUB/file.txt", "Sub/file.txt"},
+      {"Sub\\file.txt", "Sub/file.txt"},
+      {"exact.TXT", "Exact.txt"},
+      // An exact match comes first; two entries that match regardless of case leave the name.
+      {"BOTH.TXT", "BOTH.TXT"},
+      {"both.txt", "both.txt"},
+      {"Both.Txt", "Both.Txt"},
+      // Nothing to match: the name as given.
+      {"NEW\\Name.txt", "NEW/Name.txt"},
+      {"sub\\New.txt", "Sub/New.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolvePath(dir_ + "\\" + c.name), Path(c.resolved)) << c.name;
+  }
+}
+
+TEST_F(PosixPlatformTest, OpenFindsReplacesAndCreatesByTheResolvedName) {
+  MakeDirectory("Out");
+  Make("Out/old.scn", "old contents");
+  {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs_.Open(dir_ + "\\OUT\\OLD.SCN", OpenMode::kReplace, &file), FileError::kNone);
+    const std::string text = "new";
+    ASSERT_EQ(file->WriteAt(0, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}),
+              FileError::kNone);
+    ASSERT_EQ(file->Close(), FileError::kNone);
+  }
+  EXPECT_EQ(Read("Out/old.scn"), "new");
+  EXPECT_FALSE(std::filesystem::exists(Path("Out/OLD.SCN")));
+  {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs_.Open(dir_ + "\\out\\Created.Scn", OpenMode::kUpdate, &file), FileError::kNone);
+  }
+  EXPECT_TRUE(std::filesystem::exists(Path("Out/Created.Scn")));
+  {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs_.Open(dir_ + "\\OUT\\CREATED.SCN", OpenMode::kRead, &file), FileError::kNone);
+    uint64_t length = 1;
+    EXPECT_EQ(file->Length(&length), FileError::kNone);
+    EXPECT_EQ(length, 0u);
+  }
+  EXPECT_EQ(fs_.Remove(dir_ + "/OUT/old.SCN"), FileError::kNone);
+  EXPECT_FALSE(std::filesystem::exists(Path("Out/old.scn")));
+}
+
+TEST_F(PosixPlatformTest, ReadAtStopsAtTheEnd) {
+  Make("data.bin", "0123456789");
+  std::unique_ptr<File> file;
+  ASSERT_EQ(fs_.Open(Path("DATA.BIN"), OpenMode::kRead, &file), FileError::kNone);
+  uint8_t buffer[8] = {};
+  size_t got = 0;
+  ASSERT_EQ(file->ReadAt(6, buffer, &got), FileError::kNone);
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "6789");
+  ASSERT_EQ(file->ReadAt(20, buffer, &got), FileError::kNone);
+  EXPECT_EQ(got, 0u);
+  const uint8_t byte = 'x';
+  EXPECT_NE(file->WriteAt(0, {&byte, 1}), FileError::kNone);  // opened for reading only
+}
+
+TEST_F(PosixPlatformTest, OpenFailuresMapToTheirMessages) {
+  MakeDirectory("dir");
+  Make("plain.txt", "x");
+  struct Case {
+    std::string name;
+    OpenMode mode;
+    FileError error;
+  };
+  const Case cases[] = {
+      {Path("missing.dat"), OpenMode::kRead, FileError::kFileNotFound},
+      {Path("nodir\\x.dat"), OpenMode::kRead, FileError::kPathNotFound},
+      {Path("nodir\\x.rpt"), OpenMode::kReplace, FileError::kPathNotFound},
+      {Path("nodir\\vek.xxx"), OpenMode::kUpdate, FileError::kPathNotFound},
+      {Path("plain.txt\\x.dat"), OpenMode::kRead, FileError::kPathNotFound},
+      {"", OpenMode::kRead, FileError::kBadFileName},
+      {"", OpenMode::kReplace, FileError::kBadFileName},
+      {Path(std::string(300, 'n')), OpenMode::kReplace, FileError::kBadFileName},
+      {Path("dir"), OpenMode::kRead, FileError::kAccessError},
+      {Path("DIR"), OpenMode::kReplace, FileError::kAccessError},
+      {Path("dir"), OpenMode::kUpdate, FileError::kAccessError},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OpenError(c.name, c.mode), c.error) << c.name;
+  EXPECT_FALSE(std::filesystem::exists(Path("nodir")));
+}
+
+TEST_F(PosixPlatformTest, UnreadableFileIsAnAccessError) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Make("locked.dat", "x");
+  ASSERT_EQ(chmod(Path("locked.dat").c_str(), 0), 0);
+  EXPECT_EQ(OpenError(Path("locked.dat"), OpenMode::kRead), FileError::kAccessError);
+}
+
+TEST_F(PosixPlatformTest, RemoveFailures) {
+  MakeDirectory("dir");
+  EXPECT_EQ(fs_.Remove(Path("missing.xxx")), FileError::kFileNotFound);
+  EXPECT_EQ(fs_.Remove(Path("nodir/vek.xxx")), FileError::kPathNotFound);
+  EXPECT_EQ(fs_.Remove(Path("dir")), FileError::kAccessError);
+  EXPECT_EQ(fs_.Remove(""), FileError::kBadFileName);
+  EXPECT_TRUE(std::filesystem::is_directory(Path("dir")));
+}
+
+TEST_F(PosixPlatformTest, WriteToAFullDeviceIsDiskFull) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  std::unique_ptr<File> file;
+  ASSERT_EQ(fs_.Open("/dev/full", OpenMode::kReplace, &file), FileError::kNone);
+  const std::string text(100, 'x');
+  EXPECT_EQ(file->WriteAt(0, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}),
+            FileError::kDiskFull);
+}
+
+TEST_F(PosixPlatformTest, LockIsExclusiveBetweenTwoOpens) {
+  std::unique_ptr<File> first, second;
+  ASSERT_EQ(fs_.Open(Path("vek.xxx"), OpenMode::kUpdate, &first), FileError::kNone);
+  ASSERT_EQ(fs_.Open(Path("VEK.XXX"), OpenMode::kUpdate, &second), FileError::kNone);
+  EXPECT_TRUE(first->TryLockExclusive());
+  EXPECT_FALSE(second->TryLockExclusive());
+  ASSERT_EQ(first->Close(), FileError::kNone);
+  EXPECT_TRUE(second->TryLockExclusive());
+}
+
+TEST_F(PosixPlatformTest, SameFile) {
+  MakeDirectory("Sub");
+  Make("Sub/file.txt", "a");
+  Make("other.txt", "b");
+  ASSERT_EQ(link(Path("Sub/file.txt").c_str(), Path("hard.txt").c_str()), 0);
+  EXPECT_TRUE(fs_.SameFile(dir_ + "\\sub\\FILE.TXT", Path("Sub/file.txt")));
+  EXPECT_TRUE(fs_.SameFile(Path("hard.txt"), Path("Sub/file.txt")));
+  EXPECT_TRUE(fs_.SameFile(Path("sub/../Sub/file.txt"), Path("Sub/file.txt")));
+  EXPECT_FALSE(fs_.SameFile(Path("other.txt"), Path("Sub/file.txt")));
+  // Names that exist nowhere are the same when they are equal regardless of case.
+  EXPECT_TRUE(fs_.SameFile(dir_ + "\\NEW\\OUT.SCN", Path("new/out.scn")));
+  EXPECT_FALSE(fs_.SameFile(Path("new/out.scn"), Path("new/out2.scn")));
+  EXPECT_FALSE(fs_.SameFile(Path("other.txt"), Path("new/other.txt")));
+}
+
+}  // namespace
+}  // namespace vek

@@ -1,0 +1,297 @@
+// Every file operation of a run that touches every kind of file fails in turn. Whatever fails,
+// the run stops with the failure message of the cause and exit status 1, the source stays as it
+// was, and a created or export file is either absent or whole.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "scenery/layout.h"
+#include "support/harness.h"
+#include "testkit/builder.h"
+#include "testkit/memory_platform.h"
+
+namespace vek {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::RunCommandFile;
+using testing::RunResult;
+using ::testing::StartsWith;
+using Bytes = std::vector<uint8_t>;
+using Operation = MemoryFileSystem::Operation;
+
+// A polygon (30 bytes), a river (25), a road (30) and a building (40). The edited form is what
+// the run below makes of it: the polygon's range 64, the river deleted, the imported road and the
+// placed building added at the ends of their classes.
+Bytes Scenery(bool edited) {
+  SceneryBuilder b;
+  b.Centre(16400.0, 16500.0).Vor("113.90", 16400.0, 16500.0);
+  b.Polygon(3, edited ? 64 : 128, 30);
+  if (!edited) b.River(4, 128, 25);
+  b.Road(128, 30);
+  if (edited) b.Raw(kRoadClass, ElementRecord(kRoadClass, {.range = 5, .length = 30}));
+  b.Building(128, 40);
+  if (edited) b.Raw(kBuildingClass, ElementRecord(kBuildingClass, {.length = 40}));
+  return b.Build();
+}
+
+// Slots: report 5, setrange 6, export 10, import 14, lib 19, delete 21, save 24.
+const std::string kCommandFile = testing::CommandFile(
+    {"input", "A.SCN",  "output", "B.SCN",   "report", "setrange", "2",     "1",
+     "64",    "export", "E.EXP",  "2",       "1",      "import",   "I.EXP", "4",
+     "type",  "9",      "lib",    "LIB.BGL", "delete", "3",        "1",     "save"});
+
+struct Outcome {
+  RunResult result;
+  Bytes source;
+};
+
+Outcome RunEverything(MemoryFileSystem& fs) {
+  const Bytes source = Scenery(false);
+  fs.AddFile("A.SCN", source);
+  fs.AddFile("I.EXP", ElementRecord(kRoadClass, {.range = 5, .length = 30}));
+  fs.AddFile("LIB.BGL", LibraryObject(ElementRecord(kBuildingClass, {.length = 40}), {}));
+  ScriptedConsole console;
+  console.answers = {"y"};
+  return {RunCommandFile(fs, kCommandFile, &console), source};
+}
+
+// What holds after any run: the source as it was, and the created and export files absent or
+// exactly what a whole run writes.
+void ExpectNothingHalfDone(const MemoryFileSystem& fs, const Outcome& outcome,
+                           const std::string& what, bool mayLeaveEmpty = false) {
+  EXPECT_EQ(fs.FileBytes("A.SCN"), outcome.source) << what;
+  if (fs.Exists("B.SCN") && !(mayLeaveEmpty && fs.FileBytes("B.SCN").empty())) {
+    EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery(true)) << what;
+  }
+  if (fs.Exists("E.EXP")) {
+    EXPECT_EQ(fs.FileBytes("E.EXP"), testing::Record(Scenery(true), kPolygonClass, 1)) << what;
+  }
+}
+
+std::string LastLine(const RunResult& result) {
+  const std::vector<std::string> lines = result.ConsoleLines();
+  return lines.empty() ? std::string() : lines.back();
+}
+
+TEST(FaultInjectionTest, RunWithoutFaultsWritesEveryFile) {
+  MemoryFileSystem fs;
+  const Outcome outcome = RunEverything(fs);
+  ASSERT_EQ(outcome.result.status, 0) << outcome.result.console;
+  EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery(true));
+  EXPECT_EQ(fs.FileBytes("E.EXP"), testing::Record(Scenery(true), kPolygonClass, 1));
+  EXPECT_FALSE(fs.Exists("vek.xxx"));
+}
+
+struct Fault {
+  const char* file;
+  Operation operation;
+  FileError error;
+  const char* notice;        // the stop notice when the first such operation fails
+  const char* message = "";  // the line before the notice, for a stop after a message
+  // A created file that cannot be deleted stays behind, emptied: it cannot pass for a scenery.
+  bool leavesEmptyCreatedFile = false;
+};
+
+const char* OperationName(Operation operation) {
+  switch (operation) {
+    case Operation::kOpen:
+      return "open";
+    case Operation::kRead:
+      return "read";
+    case Operation::kWrite:
+      return "write";
+    case Operation::kRemove:
+      return "delete";
+    case Operation::kClose:
+      return "close";
+  }
+  return "?";
+}
+
+// A failure while the end of the run closes the files is reported as such.
+const Fault kFaults[] = {
+    {"JOBS.DAT", Operation::kOpen, FileError::kFileNotFound,
+     "File not found while reading JOBS.DAT"},
+    {"JOBS.DAT", Operation::kOpen, FileError::kAccessError,
+     "Path/File access error while reading JOBS.DAT"},
+    {"JOBS.DAT", Operation::kRead, FileError::kAccessError,
+     "Path/File access error while reading JOBS.DAT"},
+    {"JOBS.RPT", Operation::kOpen, FileError::kPathNotFound, "Path not found at Ref: 5 (report)"},
+    {"JOBS.RPT", Operation::kOpen, FileError::kAccessError,
+     "Path/File access error at Ref: 5 (report)"},
+    {"JOBS.RPT", Operation::kWrite, FileError::kDiskFull, "Disk full at the end of the run"},
+    {"JOBS.RPT", Operation::kClose, FileError::kDiskFull, "Disk full at the end of the run"},
+    {"vek.xxx", Operation::kOpen, FileError::kAccessError,
+     "Path/File access error at Ref: 5 (report)"},
+    {"vek.xxx", Operation::kWrite, FileError::kDiskFull, "Disk full at Ref: 6 (setrange)"},
+    {"vek.xxx", Operation::kRead, FileError::kAccessError,
+     "Path/File access error at Ref: 10 (export)"},
+    {"vek.xxx", Operation::kClose, FileError::kDiskFull, "Disk full at the end of the run"},
+    {"vek.xxx", Operation::kRemove, FileError::kAccessError,
+     "Path/File access error at the end of the run"},
+    {"A.SCN", Operation::kOpen, FileError::kFileNotFound, "STOP at Ref: 5 (report)",
+     "\a Bad source file request..."},
+    {"A.SCN", Operation::kOpen, FileError::kAccessError,
+     "Path/File access error at Ref: 5 (report)"},
+    {"A.SCN", Operation::kRead, FileError::kAccessError,
+     "Path/File access error at Ref: 5 (report)"},
+    // The report opens, closes and deletes the created file before save creates it.
+    {"B.SCN", Operation::kOpen, FileError::kAccessError,
+     "Path/File access error at Ref: 5 (report)"},
+    {"B.SCN", Operation::kOpen, FileError::kPathNotFound, "Path not found at Ref: 5 (report)"},
+    {"B.SCN", Operation::kClose, FileError::kDiskFull, "Disk full at Ref: 5 (report)"},
+    {"B.SCN", Operation::kRemove, FileError::kAccessError,
+     "Path/File access error at Ref: 5 (report)", "", true},
+    {"B.SCN", Operation::kWrite, FileError::kDiskFull, "Disk full at Ref: 24 (save)"},
+    {"E.EXP", Operation::kOpen, FileError::kAccessError,
+     "Path/File access error at Ref: 10 (export)"},
+    {"E.EXP", Operation::kWrite, FileError::kDiskFull, "Disk full at Ref: 10 (export)"},
+    {"E.EXP", Operation::kClose, FileError::kDiskFull, "Disk full at Ref: 10 (export)"},
+    {"I.EXP", Operation::kOpen, FileError::kFileNotFound, "File not found at Ref: 14 (import)"},
+    {"I.EXP", Operation::kOpen, FileError::kAccessError,
+     "Path/File access error at Ref: 14 (import)"},
+    // An import file that cannot be read counts as missing.
+    {"I.EXP", Operation::kRead, FileError::kAccessError, "File not found at Ref: 14 (import)"},
+    {"LIB.BGL", Operation::kOpen, FileError::kFileNotFound, "STOP at Ref: 19 (lib)",
+     "\aCan't find scenery file (LIB.BGL), please check"},
+    {"LIB.BGL", Operation::kOpen, FileError::kAccessError,
+     "Path/File access error at Ref: 19 (lib)"},
+    {"LIB.BGL", Operation::kRead, FileError::kAccessError,
+     "Path/File access error at Ref: 19 (lib)"},
+};
+
+// The first, the second, ... operation of the kind fails, until the run has fewer of them and
+// ends normally.
+TEST(FaultInjectionTest, EachOperationOnEachFileFailsInTurn) {
+  for (const Fault& fault : kFaults) {
+    const std::string what =
+        std::string(fault.file) + " " + OperationName(fault.operation) + " fails";
+    // The failure text with which the notice begins, wherever the run stops.
+    const std::string notice = fault.notice;
+    const std::string failure =
+        notice.substr(0, std::min(notice.find(" at "), notice.find(" while ")));
+    int nth = 1;
+    for (; nth <= 100; ++nth) {
+      MemoryFileSystem fs;
+      fs.InjectFailure(fault.file, fault.operation, fault.error, nth);
+      const Outcome outcome = RunEverything(fs);
+      const std::string at = what + " from its " + std::to_string(nth) + ". time on";
+      ExpectNothingHalfDone(fs, outcome, at, fault.leavesEmptyCreatedFile);
+      if (outcome.result.status == 0) break;
+      EXPECT_EQ(outcome.result.status, 1) << at;
+      if (nth == 1) {
+        EXPECT_EQ(LastLine(outcome.result), fault.notice) << at << "\n" << outcome.result.console;
+        EXPECT_THAT(outcome.result.console,
+                    HasSubstr(std::string(fault.message) + "\r\n\r\n" + fault.notice + "\r\n"))
+            << at;
+      } else {
+        EXPECT_THAT(LastLine(outcome.result), StartsWith(failure)) << at;
+      }
+    }
+    EXPECT_GT(nth, 1) << what << " never stopped the run";
+    EXPECT_LE(nth, 100) << what << " stopped every run";
+  }
+}
+
+TEST(FaultInjectionTest, TemporaryFileLockedByAnotherRun) {
+  MemoryFileSystem fs;
+  fs.HoldLock("vek.xxx");
+  fs.AddFile("B.SCN", "the created file of the run that holds the lock");
+  const Outcome outcome = RunEverything(fs);
+  EXPECT_EQ(outcome.result.status, 1);
+  EXPECT_EQ(LastLine(outcome.result), "Path/File access error at Ref: 5 (report)");
+  EXPECT_EQ(fs.FileText("B.SCN"), "the created file of the run that holds the lock");
+  EXPECT_EQ(fs.FileBytes("A.SCN"), outcome.source);
+}
+
+// A device that holds exactly the bytes a file needs takes it; one byte less is "Disk full" and
+// leaves no created or export file. The temporary file holds the polygon, the imported road and
+// the placed building, each followed by one unwritten byte: 30 + 1 + 30 + 1 + 40 bytes.
+TEST(FaultInjectionTest, FullDevice) {
+  struct Case {
+    const char* file;
+    uint64_t fits;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"B.SCN", Scenery(true).size(), "Disk full at Ref: 24 (save)"},
+      {"E.EXP", 30, "Disk full at Ref: 10 (export)"},
+      {"vek.xxx", 102, "Disk full at Ref: 19 (lib)"},
+  };
+  for (const Case& c : cases) {
+    for (uint64_t limit : {c.fits, c.fits - 1, uint64_t{0}}) {
+      MemoryFileSystem fs;
+      fs.LimitSize(c.file, limit);
+      const Outcome outcome = RunEverything(fs);
+      const std::string what = std::string(c.file) + " limited to " + std::to_string(limit);
+      ExpectNothingHalfDone(fs, outcome, what);
+      if (limit == c.fits) {
+        EXPECT_EQ(outcome.result.status, 0) << what;
+        continue;
+      }
+      EXPECT_EQ(outcome.result.status, 1) << what;
+      if (limit == c.fits - 1) {
+        EXPECT_EQ(LastLine(outcome.result), c.notice) << what;
+      }
+      EXPECT_THAT(LastLine(outcome.result), StartsWith("Disk full")) << what;
+    }
+  }
+}
+
+// The report is written as the run goes and reaches the device at the latest when the run ends.
+TEST(FaultInjectionTest, ReportOnAFullDevice) {
+  for (uint64_t limit : {0, 100}) {
+    MemoryFileSystem fs;
+    fs.LimitSize("JOBS.RPT", limit);
+    const Outcome outcome = RunEverything(fs);
+    EXPECT_EQ(outcome.result.status, 1) << limit;
+    EXPECT_EQ(LastLine(outcome.result), "Disk full at the end of the run") << limit;
+    ExpectNothingHalfDone(fs, outcome, "report limited to " + std::to_string(limit));
+  }
+}
+
+// The real program with its report file on /dev/full.
+TEST(FaultInjectionTest, ProgramWithTheReportOnAFullDevice) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::string pattern = (std::filesystem::temp_directory_path() / "vek-full-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  auto write = [&](const char* name, const Bytes& bytes) {
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  };
+  const Bytes source = Scenery(false);
+  write("A.SCN", source);
+  const std::string command = testing::CommandFile(
+      {"input", "A.SCN", "output", "B.SCN", "report", "setrange", "2", "1", "64", "save"});
+  write("JOBS.DAT", Bytes(command.begin(), command.end()));
+  std::filesystem::create_symlink("/dev/full", dir / "JOBS.RPT");
+
+  const std::string shell =
+      "cd '" + dir.string() + "' && '" + VEK_BINARY + "' JOBS </dev/null >console.txt 2>&1";
+  const int status = std::system(shell.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream console(dir / "console.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(console)),
+                         std::istreambuf_iterator<char>());
+  EXPECT_THAT(text, HasSubstr("\r\n\r\nDisk full at the end of the run\r\n"));
+  std::ifstream scenery(dir / "A.SCN", std::ios::binary);
+  EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(scenery)), std::istreambuf_iterator<char>()),
+            source);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+}  // namespace vek
