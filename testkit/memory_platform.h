@@ -16,11 +16,16 @@ namespace vek {
 class ScriptedConsole : public Console {
  public:
   void Write(std::string_view text) override { output += text; }
+  void WriteError(std::string_view line) override {
+    errors += line;
+    errors += '\n';
+  }
   bool OutputIsTerminal() override { return outputIsTerminal; }
   bool InputIsTerminal() override { return inputIsTerminal; }
   std::optional<std::string> ReadLine() override;
 
   std::string output;
+  std::string errors;               // standard error, a line each
   std::deque<std::string> answers;  // typed lines; none left means the end of input
   bool outputIsTerminal = false;
   bool inputIsTerminal = false;

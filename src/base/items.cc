@@ -29,6 +29,9 @@ ItemReader::ItemReader(std::string_view data) : data_(data) {
 
 std::optional<std::string> ItemReader::ReadItem() {
   while (!AtEnd() && Peek() == ' ') ++position_;
+  for (; counted_ < position_; ++counted_) {
+    if (data_[counted_] == '\n') ++line_;
+  }
   if (AtEnd()) return std::nullopt;
   if (Peek() == '"') return ReadQuoted();
   return ReadUnquoted();

@@ -18,6 +18,8 @@ class ItemReader {
   // The next item, possibly empty; nullopt when the file ends before any character.
   std::optional<std::string> ReadItem();
   std::string_view Rest() const { return data_.substr(position_); }
+  // The line, counted from 1 by line feeds, on which the item returned last began.
+  int line() const { return line_; }
 
  private:
   std::string ReadQuoted();
@@ -27,6 +29,8 @@ class ItemReader {
 
   std::string_view data_;
   size_t position_ = 0;
+  size_t counted_ = 0;  // line feeds before this position are counted in line_
+  int line_ = 1;
 };
 
 // A typed answer read as one item; nullopt when anything but blanks follows it.

@@ -54,6 +54,8 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void Write(std::string_view text) = 0;
+  // One line for standard error, for logs and scripts; the console's bytes so far come first.
+  virtual void WriteError(std::string_view line) = 0;
   virtual bool OutputIsTerminal() = 0;
   virtual bool InputIsTerminal() = 0;
   // One typed line without its line end; nullopt at the end of input.

@@ -226,6 +226,19 @@ void PosixConsole::Flush() {
   buffer_.clear();
 }
 
+void PosixConsole::WriteError(std::string_view line) {
+  Flush();
+  std::string text(line);
+  text += '\n';
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 std::optional<std::string> PosixConsole::ReadLine() {
   Flush();
   std::string line;

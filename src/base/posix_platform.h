@@ -12,6 +12,7 @@ class PosixConsole : public Console {
   PosixConsole();
   ~PosixConsole() override;
   void Write(std::string_view text) override;
+  void WriteError(std::string_view line) override;
   bool OutputIsTerminal() override { return outputIsTerminal_; }
   bool InputIsTerminal() override { return inputIsTerminal_; }
   std::optional<std::string> ReadLine() override;

@@ -39,6 +39,7 @@ void LoadItems(Run& run, std::string_view data) {
       if (!item) Fail(Failure::kInputPastEnd);
     } while (item->empty());
     c.items[static_cast<size_t>(i)] = std::move(*item);
+    c.itemLines[static_cast<size_t>(i)] = reader.line();
     const std::string& text = c.items[static_cast<size_t>(i)];
     if (text == "END" || text == "end") {
       c.itemCount = static_cast<int16_t>(i - 1);

@@ -25,6 +25,7 @@ inline constexpr std::string_view kReportFirstMessage =
 
 struct CommandState {
   std::array<std::string, kItemSlots + 1> items;  // slot 0 unused
+  std::array<int, kItemSlots + 1> itemLines{};    // the command file's line of each item
   int16_t itemCount = 0;
   int16_t referenceNumber = 0;
   int16_t instructionSlot = 0;  // the keyword's slot, for the stop notice

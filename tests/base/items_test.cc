@@ -67,6 +67,19 @@ TEST(ReadItemTest, ItemRules) {
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.data), c.items) << c.what;
 }
 
+TEST(ReadItemTest, LineOfEachItemIsWhereItBegins) {
+  // Empty lines, several items a line, a quoted item over two lines, and an item that goes on
+  // over a LF alone.
+  ItemReader reader("input,A.SCN\r\n\r\n  report\r\n\"two\r\nlines\",x\nsave\r\n");
+  std::vector<std::pair<std::string, int>> seen;
+  while (std::optional<std::string> item = reader.ReadItem()) {
+    if (!item->empty()) seen.emplace_back(*item, reader.line());
+  }
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"input", 1}, {"A.SCN", 1}, {"report", 3}, {"two\r\nlines", 4}, {"xsave", 5}};
+  EXPECT_EQ(seen, expected);
+}
+
 TEST(SplitCommandLineTest, WordsAreRunsWithoutBlanksOrTabs) {
   struct Case {
     const char* text;
