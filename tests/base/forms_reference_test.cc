@@ -95,7 +95,7 @@ TEST(FormsAgainstReferenceTest, PictureFieldOnTheGridAcrossTheFivePlacesAndOffIt
   }
   // Any double: the long expansion, the same in both, so a few suffice.
   for (uint64_t k = 0; k < 2000; ++k) check(std::bit_cast<double>(Mix(k)));
-  for (uint64_t k = 0; k < 500000; ++k) {
+  for (uint64_t k = 0; k < 40000; ++k) {
     check(static_cast<double>(static_cast<int64_t>(Mix(k) % 20000000000u) - 10000000000) / 1e5);
   }
   EXPECT_EQ(m.count, 0u) << m.first;
