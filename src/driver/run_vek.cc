@@ -14,6 +14,8 @@ void AbandonFiles(Run& run) {
   run.report.Attach(nullptr);
   if (run.open.report) run.open.report->Abandon();
   run.open.report.reset();
+  // The bodies stored before the stop reach the file, as they would have one by one.
+  if (run.open.temporary) run.store.AbandonPending();
   if (run.open.temporary) (void)run.open.temporary->Close();
   if (run.open.source) (void)run.open.source->Close();
 }
