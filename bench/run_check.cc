@@ -5,7 +5,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "driver/run_vek.h"
+#include "base/fatal.h"
+#include "driver/loop.h"
+#include "driver/startup.h"
+#include "run/run.h"
 #include "scenery/layout.h"
 
 namespace vek::bench {
@@ -108,7 +111,19 @@ RunCheck CheckRun(const Workload& workload, const BenchRun& run) {
   RecordingFileSystem files(memory);
   ScriptedConsole console;
   Platform platform{console, files};
-  const int status = RunVek(platform, run.name);
+  // The steps of RunVek, so that the store can say how many bodies the run stored.
+  auto state = std::make_unique<Run>(platform);
+  int status = 0;
+  try {
+    if (!TakeCommandLine(*state, run.name)) {
+      status = 2;
+    } else {
+      StartUp(*state);
+      RunInstructionLoop(*state);
+    }
+  } catch (const FatalStop&) {
+    status = 1;
+  }
   if (status != 0) {
     const std::string& out = console.output;
     throw std::runtime_error(run.name + " ended with status " + std::to_string(status) + ":\n" +
@@ -138,7 +153,7 @@ RunCheck CheckRun(const Workload& workload, const BenchRun& run) {
     const FileUse& use = files.uses.at(name);
     const bool isTemporary = name.size() >= 7 && name.compare(name.size() - 7, 7, "vek.xxx") == 0;
     if (isTemporary) {
-      result.bodies = static_cast<int>(use.writes);
+      result.bodies = state->store.rowsInUse();
       temporary = name;
       temporaryBytes = use.extent;
     } else if (name == run.name + ".RPT") {
