@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/posix_platform.h"
+#include "driver/check.h"
 #include "driver/run_vek.h"
 #include "driver/usage.h"
 
@@ -10,13 +11,15 @@ int main(int argc, char** argv) {
     std::fwrite(text->data(), 1, text->size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  const bool check = argc > 1 && std::string_view(argv[1]) == "--check";
   std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
+  for (int i = check ? 2 : 1; i < argc; ++i) {
+    if (i > (check ? 2 : 1)) commandLine += ' ';
     commandLine += argv[i];
   }
   vek::PosixConsole console;
   vek::PosixFileSystem files;
   vek::Platform platform{console, files};
+  if (check) return vek::RunCheckCommandLine(platform, commandLine);
   return vek::RunVek(platform, commandLine);
 }
