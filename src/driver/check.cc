@@ -190,6 +190,15 @@ std::string DirectoryPart(std::string_view name) {
                                              : std::string(name.substr(0, separator));
 }
 
+bool IsFileName(std::string_view name) {
+  return !name.empty() && name.find('\0') == std::string_view::npos;
+}
+
+std::string NoFileName(std::string_view what, std::string_view name) {
+  return "the " + std::string(what) + " file name " + Quoted(name) +
+         " holds a NUL character: the run stops with \"Bad file name\"";
+}
+
 struct Item {
   std::string text;
   int line = 0;
@@ -214,11 +223,12 @@ class Checker {
   }
 
  private:
-  void Add(int line, Severity severity, std::string text, int stopSlot = CheckFinding::kNoStop) {
-    findings_.push_back({line, severity, std::move(text), stopSlot});
+  void Add(int line, Severity severity, std::string text) {
+    findings_.push_back({line, severity, std::move(text)});
   }
-  void Stop(int line, int slot, std::string text) {
-    Add(line, Severity::kError, std::move(text), slot);
+  // An error at which the run stops, surely or depending on what the files hold.
+  void Stop(int line, int slot, std::string text, bool surely = true) {
+    findings_.push_back({line, Severity::kError, std::move(text), slot, surely});
   }
 
   // Reads the items as start-up does; false when no instruction would run.
@@ -354,6 +364,7 @@ class Checker {
     const std::string name = Quoted(written);
     int at = slot;
     int missing = 0;
+    bool inRange = true;  // every number item lies in its fixed range
     std::vector<std::pair<ItemKind, std::string_view>> names;
     for (const ItemRule& rule : row.items) {
       if (rule.kind == ItemKind::kNone) break;
@@ -375,20 +386,20 @@ class Checker {
         names.emplace_back(rule.kind, text);
         continue;
       }
-      if (!Number(rule, name, at, slot)) break;
+      if (!Number(rule, name, at, slot, inRange)) break;
     }
     if (missing > 0) {
       Add(line, Severity::kError,
           name + " needs " + std::to_string(missing) + " more item" + (missing == 1 ? "" : "s") +
               ", but the command file ends");
     }
-    for (const auto& [kind, text] : names) Name(kind, text, line, name);
+    for (const auto& [kind, text] : names) Name(kind, text, line, slot, name, inRange);
     Effects(row.effect, line, slot, name);
     return at;
   }
 
   // Checks a number item; false when the instruction takes no further item after it.
-  bool Number(const ItemRule& rule, const std::string& name, int at, int slot) {
+  bool Number(const ItemRule& rule, const std::string& name, int at, int slot, bool& inRange) {
     const Item& item = items_[static_cast<size_t>(at)];
     const std::optional<double> v = Converted(rule.kind, item.text);
     if (!v) {
@@ -410,13 +421,15 @@ class Checker {
                          std::to_string(rule.low) + " to " + std::to_string(rule.high) + " that " +
                          name + " accepts";
       if (rule.gates) text += ", so it takes no further item";
+      inRange = false;
       Add(item.line, Severity::kWarning, std::move(text));
       return !rule.gates;
     }
     return true;
   }
 
-  void Name(ItemKind kind, std::string_view text, int line, const std::string& name) {
+  void Name(ItemKind kind, std::string_view text, int line, int slot, const std::string& name,
+            bool inRange) {
     auto unchanged = [&] {
       Add(line, Severity::kWarning, name + " after 'report' changes nothing");
     };
@@ -445,16 +458,21 @@ class Checker {
         criterion_ = TrimBlanks(LowerCase(text));
         return;
       case ItemKind::kLibraryName:
-        if (reportOpen_) Needed(libraryDirectory_ + std::string(text), line, name, "library");
+        if (reportOpen_) Needed(libraryDirectory_ + std::string(text), line, slot, name, "library");
         return;
       case ItemKind::kImportName:
-        if (reportOpen_) Needed(std::string(text), line, name, "import");
+        // The file is opened only for a class of 1 to 9.
+        if (reportOpen_ && inRange) Needed(std::string(text), line, slot, name, "import");
         return;
       case ItemKind::kExportName:
+        // The file is written only when the element exists.
         if (!reportOpen_) return;
-        if (IsRunFile(text)) {
-          Add(line, Severity::kError,
-              name + " would replace the source, report or temporary file with " + Quoted(text));
+        if (!IsFileName(text)) {
+          Stop(line, slot, NoFileName("export", text), false);
+        } else if (IsRunFile(text)) {
+          Stop(line, slot,
+               name + " would replace the source, report or temporary file with " + Quoted(text),
+               false);
         }
         exported_.emplace_back(text);
         return;
@@ -465,7 +483,9 @@ class Checker {
 
   // A file an instruction reads: missing is a warning, since an earlier step of the user's
   // script may make it; one an earlier "export" writes is there.
-  void Needed(const std::string& path, int line, const std::string& name, std::string_view what) {
+  void Needed(const std::string& path, int line, int slot, const std::string& name,
+              std::string_view what) {
+    if (!IsFileName(path)) return Stop(line, slot, NoFileName(what, path));
     if (files_.Lookup(path) == EntryKind::kFile) return;
     for (const std::string& written : exported_) {
       if (files_.SameFile(written, path)) return;
@@ -489,13 +509,17 @@ class Checker {
       case Effect::kReport:
         return Report(line, slot);
       case Effect::kChange:
+      case Effect::kDeletion:
       case Effect::kAddition:
       case Effect::kReading:
       case Effect::kSave:
         if (!reportOpen_) {
           Stop(line, slot, name + " " + std::string(BeforeReport(effect)) + " before 'report'");
         } else if (effect == Effect::kSave) {
-          Save(line, slot, name);
+          // After a deletion the answer to the save question may end the save before the guards.
+          CreatedFileClashes(outputName_, line, slot, !deletion_);
+        } else if (effect == Effect::kDeletion) {
+          deletion_ = true;
         }
         return;
       case Effect::kLineChange:
@@ -539,13 +563,13 @@ class Checker {
       return Stop(line, slot,
                   "the output directory " + Quoted(outputDirectory_) + " does not exist");
     }
-    if (outputName_.empty()) {
+    outputName_ = created;
+    if (created == outputDirectory_) {
       // With an output directory the name is that directory's, which no file can take either.
-      Add(line, Severity::kError, "'report' comes before any 'output': there is no created file",
-          outputDirectory_.empty() ? slot : CheckFinding::kNoStop);
+      Stop(line, slot, "'report' comes before any 'output': there is no created file",
+           outputDirectory_.empty());
       return;
     }
-    outputName_ = created;
     if (CreatedFileClashes(created, line, slot)) return;
     if (files_.SameFile(source, temporary)) {
       return Stop(line, slot, "the source file " + Quoted(source) + " is the temporary file");
@@ -556,25 +580,31 @@ class Checker {
   }
 
   // The guards of the created file's name, at the report and again at every save.
-  bool CreatedFileClashes(const std::string& created, int line, int slot) {
+  bool CreatedFileClashes(const std::string& created, int line, int slot, bool surely = true) {
+    if (created.empty()) return false;  // the report stopped already
+    if (!IsFileName(created)) {
+      Stop(line, slot, NoFileName("created", created), surely);
+      return true;
+    }
     if (files_.SameFile(created, source_)) {
-      Stop(line, slot, "the created file " + Quoted(created) + " would replace the source file");
+      Stop(line, slot, "the created file " + Quoted(created) + " would replace the source file",
+           surely);
       return true;
     }
     if (files_.SameFile(created, reportName_) || files_.SameFile(created, temporary_)) {
       Stop(line, slot,
-           "the created file " + Quoted(created) + " would replace the report or temporary file");
+           "the created file " + Quoted(created) + " would replace the report or temporary file",
+           surely);
       return true;
     }
     const std::string directory = DirectoryPart(created);
     if (!directory.empty() && files_.Lookup(directory) != EntryKind::kDirectory) {
-      Stop(line, slot, "the directory of the created file " + Quoted(created) + " does not exist");
+      Stop(line, slot, "the directory of the created file " + Quoted(created) + " does not exist",
+           surely);
       return true;
     }
     return false;
   }
-
-  void Save(int line, int slot, const std::string&) { CreatedFileClashes(outputName_, line, slot); }
 
   void Selection(bool lines, int line, int slot, const std::string& name) {
     if (criterion_ == "number") {
@@ -604,6 +634,7 @@ class Checker {
   // What the run would hold at the item being checked.
   bool reportOpen_ = false;
   bool reportDone_ = false;
+  bool deletion_ = false;  // a "delete" after the report
   bool inputGiven_ = false;
   std::string outputDirectory_;
   std::string inputDirectory_;

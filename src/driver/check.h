@@ -16,9 +16,11 @@ struct CheckFinding {
   int line = 0;  // of the command file, counted from 1
   Severity severity = Severity::kNote;
   std::string text;
-  // For an error that surely stops a run there: the item list slot of the instruction at which
-  // it stops, or 0 when no instruction runs at all. kNoStop for every other finding.
+  // For an error at which a run stops: the item list slot of the instruction where it stops, or
+  // 0 when no instruction runs at all; kNoStop for every other finding.
   int stopSlot = -1;
+  // The run stops there whatever the files hold.
+  bool surely = false;
   static constexpr int kNoStop = -1;
 };
 

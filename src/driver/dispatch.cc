@@ -58,7 +58,7 @@ constexpr DispatchRow kDispatchTable[] = {
     {{"guils", "point"}, FindIlsInstruction, {kText}, Effect::kReading},
     {{"vor"}, VorInstruction, {}, Effect::kAddition},
     {{"diagnose"}, DiagnoseInstruction},
-    {{"delete"}, DeleteInstruction, {kClass, kElement}, Effect::kChange},
+    {{"delete"}, DeleteInstruction, {kClass, kElement}, Effect::kDeletion},
     {{"import"}, ImportInstruction, {Item(ItemKind::kImportName), kClass}, Effect::kAddition},
     {{"export"},
      ExportInstruction,

@@ -47,6 +47,7 @@ enum class Effect : uint8_t {
   kSetting,     // stores a value; may stand anywhere
   kReport,      // opens the files and reads the scenery
   kChange,      // changes elements; stops the run before "report"
+  kDeletion,    // empties elements, so that "save" asks first; stops the run before "report"
   kAddition,    // adds an element; stops the run before "report"
   kReading,     // reads elements; stops the run before "report"
   kSave,        // writes the created file; stops the run before "report"
