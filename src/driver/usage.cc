@@ -8,6 +8,7 @@ namespace {
 constexpr std::string_view kHelp =
     "Usage: vek COMMANDFILE\n"
     "       vek --help | --version\n"
+    "       vek --check COMMANDFILE   shows what would go wrong, and runs nothing\n"
     "\n"
     "VEK carries out the instructions of a command file against one scenery file\n"
     "(the source file, never written). It writes a report file listing every\n"
