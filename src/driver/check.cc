@@ -265,6 +265,12 @@ class Checker {
       Stop(LastLine(), 0,
            "the command file has no 'END' item: the run stops with \"Input past end of file\" "
            "before any instruction");
+      for (const Item& item : items_) {
+        if (LowerCase(TrimBlanks(item.text)) == "end") {
+          Add(item.line, Severity::kNote,
+              Quoted(item.text) + " does not end the list: only 'END' or 'end' does");
+        }
+      }
       return false;
     }
     if (!endFound) {

@@ -155,6 +155,11 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "JOBS.DAT:3: error: the command file has no 'END' item: the run stops with \"Input past end "
        "of file\" before any instruction\n"
        "JOBS.DAT: 1 error, 0 warnings\n"},
+      {"End is no END", "input,A.SCN\r\nreport\r\nEnd\r\n",
+       "JOBS.DAT:3: error: the command file has no 'END' item: the run stops with \"Input past end "
+       "of file\" before any instruction\n"
+       "JOBS.DAT:3: note: 'End' does not end the list: only 'END' or 'end' does\n"
+       "JOBS.DAT: 1 error, 0 warnings\n"},
       {"LF alone", "input\nA.SCN\nEND\n",
        "JOBS.DAT:1: error: this line ends with LF alone; lines of a command file must end with CR "
        "LF, else 'END' is never found\n"
