@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "instructions/report/report.h"
 #include "run/run.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
@@ -141,17 +140,8 @@ TEST(NavaidReportFirstTest, EachKeywordStopsBeforeTheReport) {
 
 // The range that a beacon replaces by 128 stays 128 until the next reset.
 TEST(NavaidRangeTest, UnsetRangeBecomes128AndStays) {
-  MemoryFileSystem fs;
-  fs.AddFile("A.SCN", SceneryBuilder().Build());
-  ScriptedConsole console;
-  Platform platform{console, fs};
-  vek::Run run(platform);
-  run.files.inputName = "A.SCN";
-  run.files.outputName = "B.SCN";
-  run.files.reportName = "JOBS.RPT";
-  run.command.reportOpen = true;
-  RunReport(run);
-  ResetParameters(run.parameters, run.centre);
+  testing::InProcessRun p(SceneryBuilder().Build());
+  vek::Run& run = *p.run;
   ASSERT_EQ(run.parameters.range, -1);
   BuildNavaidElement(run, kVorType);
   EXPECT_EQ(run.parameters.range, 128);
