@@ -30,11 +30,7 @@ class NavaidTest : public ::testing::Test {
 
   testing::RunResult RunItems(const std::vector<std::string>& items) {
     fs_ = MemoryFileSystem();
-    fs_.AddFile("A.SCN", source_);
-    std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n";
-    for (const std::string& item : items) text += item + "\r\n";
-    text += "save\r\nEND\r\n";
-    return testing::RunCommandFile(fs_, text);
+    return testing::RunJob(fs_, source_, testing::ReportFirst(items, /*thenSave=*/true));
   }
   std::vector<Bytes> Navaids() const { return ClassRecords(fs_.FileBytes("B.SCN"), kNavaidClass); }
 
