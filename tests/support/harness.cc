@@ -58,6 +58,17 @@ std::vector<std::string> ReportFirst(std::vector<std::string> items, bool thenSa
   return items;
 }
 
+const RunResult& JobTest::RunJob(const std::vector<uint8_t>& scenery,
+                                 std::initializer_list<std::string_view> items) {
+  return RunBeforeReport(scenery, ReportFirst({items.begin(), items.end()}));
+}
+
+const RunResult& JobTest::RunBeforeReport(const std::vector<uint8_t>& scenery,
+                                          const std::vector<std::string>& items) {
+  result = testing::RunJob(fs, scenery, items);
+  return result;
+}
+
 InProcessRun::InProcessRun() = default;
 
 InProcessRun::InProcessRun(const std::vector<uint8_t>& source, bool report) {

@@ -2,6 +2,8 @@
 // end-to-end test runs its jobs through these.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -37,6 +39,23 @@ RunResult RunJob(MemoryFileSystem& fs, const std::vector<uint8_t>& source,
                  const std::vector<std::string>& items, ScriptedConsole* console = nullptr);
 // The middle of most jobs: "report" (slot 5), the items, and "save" when asked.
 std::vector<std::string> ReportFirst(std::vector<std::string> items, bool thenSave = false);
+
+// A fixture for tests that run jobs on one file system and look at the last result.
+class JobTest : public ::testing::Test {
+ protected:
+  // input A.SCN, output B.SCN and report, then the items.
+  const RunResult& RunJob(const std::vector<uint8_t>& scenery,
+                          std::initializer_list<std::string_view> items);
+  // input A.SCN and output B.SCN, then the items.
+  const RunResult& RunBeforeReport(const std::vector<uint8_t>& scenery,
+                                   const std::vector<std::string>& items);
+  std::vector<std::string> ReportLines() const { return result.ReportLines(); }
+  std::vector<std::string> ConsoleLines() const { return result.ConsoleLines(); }
+  std::vector<uint8_t> Created() const { return fs.FileBytes("B.SCN"); }
+
+  MemoryFileSystem fs;
+  RunResult result;
+};
 
 // A run driven instruction by instruction, for looking at its state between instructions. The
 // source is A.SCN, the created file B.SCN and the report JOBS.RPT.

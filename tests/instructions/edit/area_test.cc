@@ -82,23 +82,7 @@ Bytes PatchCopy(const Bytes& polygon, uint8_t colour) {
   return copy;
 }
 
-class AreaTest : public ::testing::Test {
- protected:
-  // input A.SCN, output B.SCN and report, then the items.
-  void RunJob(const Bytes& scenery, std::initializer_list<std::string_view> items) {
-    RunBeforeReport(scenery, testing::ReportFirst({items.begin(), items.end()}));
-  }
-  // input A.SCN and output B.SCN, then the items.
-  void RunBeforeReport(const Bytes& scenery, const std::vector<std::string>& items) {
-    result = testing::RunJob(fs, scenery, items);
-  }
-  Lines ReportLines() const { return result.ReportLines(); }
-  Lines ConsoleLines() const { return result.ConsoleLines(); }
-  Bytes Created() const { return fs.FileBytes("B.SCN"); }
-
-  MemoryFileSystem fs;
-  testing::RunResult result;
-};
+using AreaTest = testing::JobTest;
 
 TEST_F(AreaTest, PolygonGetsTimeOfDayColours) {
   const Bytes source = SceneryBuilder().Polygon(5).Polygon(3, 128, 60).River(3).Gate().Build();

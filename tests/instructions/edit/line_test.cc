@@ -59,24 +59,7 @@ Bytes RawLine(size_t length) {
   return WithLength(record);
 }
 
-class LineTest : public ::testing::Test {
- protected:
-  // input A.SCN, output B.SCN and report, then the items.
-  testing::RunResult RunJob(const Bytes& scenery, std::initializer_list<std::string_view> items) {
-    return RunBeforeReport(scenery, testing::ReportFirst({items.begin(), items.end()}));
-  }
-  // input A.SCN and output B.SCN, then the items.
-  testing::RunResult RunBeforeReport(const Bytes& scenery, const std::vector<std::string>& items) {
-    result = testing::RunJob(fs, scenery, items);
-    return result;
-  }
-  Lines ReportLines() const { return result.ReportLines(); }
-  Lines ConsoleLines() const { return result.ConsoleLines(); }
-  Bytes Created() const { return fs.FileBytes("B.SCN"); }
-
-  MemoryFileSystem fs;
-  testing::RunResult result;
-};
+using LineTest = testing::JobTest;
 
 TEST_F(LineTest, LineGetsTimeOfDayColours) {
   const Bytes source = SceneryBuilder()
