@@ -57,7 +57,7 @@ enum class Effect : uint8_t {
 
 struct DispatchRow {
   std::array<std::string_view, 3> keywords;
-  Action action;
+  void (&action)(Run&);  // a reference, so that no row can be without its action
   // The argument items in the order the action takes them; kNone ends the list.
   std::array<ItemRule, 3> items{};
   Effect effect = Effect::kSetting;
