@@ -623,10 +623,22 @@ class Checker {
     } else if (criterion_ == "range") {
       Stop(line, slot, name + " cannot choose lines by 'range'; 'find' takes 'number' or 'color'");
     } else {
-      Stop(line, slot,
-           name + " needs a 'find' criterion of 'number'" + (lines ? "" : ", 'range'") +
-               " or 'color'" + (criterion_.empty() ? "" : ", not " + Quoted(criterion_)));
+      std::string text = name + " needs a 'find' criterion of 'number'" +
+                         (lines ? "" : ", 'range'") + " or 'color'";
+      if (!criterion_.empty()) text += ", not " + Quoted(criterion_);
+      for (std::string_view meant : {"number", "range", "color"}) {
+        if (CriterionMeant(criterion_, meant)) text += "; did you mean " + Quoted(meant) + "?";
+      }
+      Stop(line, slot, std::move(text));
     }
+  }
+
+  static bool CriterionMeant(std::string_view word, std::string_view criterion) {
+    if (!IsCandidate(word)) return false;
+    for (const Spelling& s : kSpellings) {
+      if (s.keyword == criterion && Distance(word, s.written) <= 1) return true;
+    }
+    return Distance(word, criterion) <= 1;
   }
 
   FileSystem& files_;

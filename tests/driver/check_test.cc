@@ -121,13 +121,16 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "JOBS.DAT:4: warning: 'input' after 'report' changes nothing\n"
        "JOBS.DAT: 1 error, 2 warnings\n"},
       {"find criteria",
-       prefix + "taxi\r\nfind,range,5\r\ntaxi\r\npoly\r\nfind,\" Size \",1\r\npoly\r\nEND\r\n",
+       prefix + "taxi\r\nfind,range,5\r\ntaxi\r\npoly\r\nfind,\" Size \",1\r\npoly\r\n"
+                "find,Colour,3\r\nline\r\nEND\r\n",
        "JOBS.DAT:2: error: 'taxi' needs a 'find' criterion of 'number' or 'color'\n"
        "JOBS.DAT:4: error: 'taxi' cannot choose lines by 'range'; 'find' takes 'number' or "
        "'color'\n"
        "JOBS.DAT:7: error: 'poly' needs a 'find' criterion of 'number', 'range' or 'color', not "
        "'size'\n"
-       "JOBS.DAT: 3 errors, 0 warnings\n"},
+       "JOBS.DAT:9: error: 'line' needs a 'find' criterion of 'number' or 'color', not 'colour'; "
+       "did you mean 'color'?\n"
+       "JOBS.DAT: 4 errors, 0 warnings\n"},
       {"files looked up",
        "indir,SUB\r\ninput,A.SCN,output,B.SCN,report\r\nlibdir,LIBS\r\nlib,HANGAR.LIB\r\n"
        "export,X.EXP,9,1\r\nimport,x.exp,9\r\nimport,Y.EXP,9\r\nlibdir,.\r\nlibrary,X.EXP\r\n"
