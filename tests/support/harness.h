@@ -15,7 +15,9 @@ namespace vek::testing {
 struct RunResult {
   int status = 0;
   std::string console;
+  std::string errors;  // standard error, a line each ended by LF
   std::vector<std::string> ConsoleLines() const;
+  std::vector<std::string> ErrorLines() const;
 };
 
 // The items joined by CR LF, followed by the END item.
@@ -26,6 +28,9 @@ RunResult RunCommandFile(MemoryFileSystem& fs, std::string_view commandFileText,
                          ScriptedConsole* console = nullptr);
 RunResult RunCommandLine(MemoryFileSystem& fs, std::string_view commandLine,
                          ScriptedConsole* console = nullptr);
+// The program's arguments exactly as given, each one word whatever it holds.
+RunResult RunArguments(MemoryFileSystem& fs, std::initializer_list<std::string_view> args,
+                       ScriptedConsole* console = nullptr);
 
 // A run driven instruction by instruction, for looking at its state between instructions. The
 // source is A.SCN, the created file B.SCN and the report JOBS.RPT.

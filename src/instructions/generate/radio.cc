@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/text.h"
+#include "run/diagnostics.h"
 #include "run/screen.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
@@ -23,10 +24,17 @@ constexpr uint8_t kAfterIdentifier[] = {130, 128, 139, 137, 132, 138, 136, 134};
 constexpr uint8_t kBeforeThirdMessage[] = {135, 140};
 constexpr uint8_t kRadioBlockEnd = 0;
 
+// The record is refused: nothing is stored.
+bool Refuse(Run& run, std::string_view limits, int32_t value) {
+  run.report.Text("Error: value over ").Text(limits).Text(" [").Int(value).Text("]").End();
+  NoteSkip(run, "value " + std::to_string(value) + " is over " + std::string(limits) +
+                    " (no element stored)");
+  return true;
+}
+
 bool CheckRunwayValue(Run& run, int32_t value) {
   if (value >= 0 && value <= 255) return false;
-  run.report.Text("Error: value over 255 or under 0 [").Int(value).Text("]").End();
-  return true;
+  return Refuse(run, "255 or under 0", value);
 }
 
 void Append(Body& record, std::span<const uint8_t> bytes) {
@@ -46,8 +54,7 @@ int16_t FrequencyPiece(std::string_view frequency, size_t first, size_t last) {
 
 bool CheckFrequencyPiece(Run& run, int32_t piece) {
   if (piece >= 0 && piece <= 99) return false;
-  run.report.Text("Error: value over 99 or under 0 [").Int(piece).Text("]").End();
-  return true;
+  return Refuse(run, "99 or under 0", piece);
 }
 
 WordBytes PositionWord(const std::optional<CoordinateBytes>& coordinate) {
