@@ -36,9 +36,9 @@ std::string Job(std::initializer_list<std::string_view> items) {
   return text + "END\r\n";
 }
 
-RunResult RunJob(MemoryFileSystem& fs, std::string_view text,
-                 std::initializer_list<std::string_view> options = {},
-                 ScriptedConsole* console = nullptr) {
+RunResult RunText(MemoryFileSystem& fs, std::string_view text,
+                  std::initializer_list<std::string_view> options = {},
+                  ScriptedConsole* console = nullptr) {
   fs.AddFile("A.SCN", Source());
   fs.AddFile("JOBS.DAT", text);
   std::vector<std::string_view> args(options);
@@ -100,7 +100,7 @@ TEST(StopDiagnosticTest, EveryStopNamesLineInstructionFileAndCause) {
   for (const Case& c : cases) {
     MemoryFileSystem fs;
     c.setUp(fs);
-    const RunResult r = RunJob(fs, c.commandFile);
+    const RunResult r = RunText(fs, c.commandFile);
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.errors, c.error + "\n") << c.what << '\n' << r.console;
   }
@@ -125,7 +125,7 @@ class JoinedConsole : public ScriptedConsole {
 TEST(StopDiagnosticTest, WrittenAfterTheStopNoticeAtTheStartOfALine) {
   MemoryFileSystem fs;
   JoinedConsole console;
-  const RunResult r = RunJob(fs, Job({"import", "X.EXP", "5"}), {}, &console);
+  const RunResult r = RunText(fs, Job({"import", "X.EXP", "5"}), {}, &console);
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.console, ::testing::EndsWith(" Attempting to open X.EXP (Export file)\r\n\r\n"
                                              "File not found at Ref: 6 (import)\r\n"
@@ -152,18 +152,18 @@ TEST(StrictTest, EverySkipOrRefusalLeavesTheRunDoneInPart) {
        "vek: JOBS.DAT:6: setrange: value 40000 is over 32767 or under -32768 (instruction "
        "skipped)"},
       {{"rwyne", "300", "atis"},
-       "vek: JOBS.DAT:8: atis: value 300 is over 255 or under 0 (no element stored)"},
+       "vek: JOBS.DAT:8: atis: value 300 is over 255 or under 0 (instruction skipped)"},
       {{"freq", "1-5.00", "com"},
-       "vek: JOBS.DAT:8: com: value -5 is over 99 or under 0 (no element stored)"},
+       "vek: JOBS.DAT:8: com: value -5 is over 99 or under 0 (instruction skipped)"},
   };
   for (const Case& c : cases) {
     std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n";
     for (std::string_view item : c.items) text += std::string(item) + "\r\n";
     text += "END\r\n";
     MemoryFileSystem plainFs;
-    const RunResult plain = RunJob(plainFs, text);
+    const RunResult plain = RunText(plainFs, text);
     MemoryFileSystem strictFs;
-    const RunResult strict = RunJob(strictFs, text, {"--strict"});
+    const RunResult strict = RunText(strictFs, text, {"--strict"});
     EXPECT_EQ(plain.status, 0) << c.error;
     EXPECT_EQ(plain.errors, "") << c.error;
     EXPECT_EQ(strict.status, 3) << c.error;
@@ -177,7 +177,7 @@ TEST(StrictTest, EverySkipOrRefusalLeavesTheRunDoneInPart) {
 TEST(StrictTest, SilentRefusalsAndSuccessesStayDone) {
   // A map row outside 0 to 15 and a heading whose byte would not fit change nothing, silently.
   MemoryFileSystem fs;
-  const RunResult r = RunJob(
+  const RunResult r = RunText(
       fs, Job({"map", "16", "1", "1", "heading", "-400", "setrange", "5", "1", "100", "save"}),
       {"--strict"});
   EXPECT_EQ(r.status, 0) << r.console;
@@ -186,7 +186,7 @@ TEST(StrictTest, SilentRefusalsAndSuccessesStayDone) {
 
 TEST(StrictTest, AStopStillWinsOverAPartialRun) {
   MemoryFileSystem fs;
-  const RunResult r = RunJob(fs, Job({"delete", "12", "1", "import", "X.EXP", "5"}), {"--strict"});
+  const RunResult r = RunText(fs, Job({"delete", "12", "1", "import", "X.EXP", "5"}), {"--strict"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errors,
             "vek: JOBS.DAT:6: delete: no element class 12 (instruction skipped)\n"
@@ -233,7 +233,7 @@ TEST(SaveQuestionTest, AnsweredByYesByTheUserOrNotAtAll) {
 
 TEST(SaveQuestionTest, YesWithoutDeletionsAsksNothing) {
   MemoryFileSystem fs;
-  const RunResult r = RunJob(fs, Job({"save"}), {"--yes"});
+  const RunResult r = RunText(fs, Job({"save"}), {"--yes"});
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.console, ::testing::Not(HasSubstr(kQuestion)));
   EXPECT_EQ(fs.FileBytes("B.SCN"), Source());
@@ -256,10 +256,10 @@ TEST(VerboseTest, SummaryOfEachClassAndTheCreatedFile) {
   MemoryFileSystem fs;
   const Bytes source = Source();
   const RunResult r =
-      RunJob(fs, Job({"delete", "4",     "1", "setrange", "5",      "1",     "100",
-                      "export", "E.BIN", "5", "1",        "import", "E.BIN", "5",
-                      "import", "E.BIN", "5", "delete",   "5",      "3",     "save"}),
-             {"--verbose", "--yes"});
+      RunText(fs, Job({"delete", "4",     "1", "setrange", "5",      "1",     "100",
+                       "export", "E.BIN", "5", "1",        "import", "E.BIN", "5",
+                       "import", "E.BIN", "5", "delete",   "5",      "3",     "save"}),
+              {"--verbose", "--yes"});
   ASSERT_EQ(r.status, 0) << r.console;
   std::vector<std::string> classes = kNoChanges;
   classes[3] = "road: 0 changed, 0 added, 1 deleted";
@@ -286,7 +286,7 @@ TEST(VerboseTest, WhyNoCreatedFileWasWritten) {
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
-    const RunResult r = RunJob(fs, c.text, {"--verbose"});
+    const RunResult r = RunText(fs, c.text, {"--verbose"});
     EXPECT_EQ(r.status, c.status) << c.text;
     const std::vector<std::string> lines = r.ErrorLines();
     ASSERT_FALSE(lines.empty()) << c.text;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/text.h"
+#include "instructions/edit/checks.h"
 #include "run/diagnostics.h"
 #include "run/screen.h"
 #include "scenery/encoding.h"
@@ -24,19 +25,6 @@ constexpr uint8_t kAfterIdentifier[] = {130, 128, 139, 137, 132, 138, 136, 134};
 constexpr uint8_t kBeforeThirdMessage[] = {135, 140};
 constexpr uint8_t kRadioBlockEnd = 0;
 
-// The record is refused: nothing is stored.
-bool Refuse(Run& run, std::string_view limits, int32_t value) {
-  run.report.Text("Error: value over ").Text(limits).Text(" [").Int(value).Text("]").End();
-  NoteSkip(run, "value " + std::to_string(value) + " is over " + std::string(limits) +
-                    " (no element stored)");
-  return true;
-}
-
-bool CheckRunwayValue(Run& run, int32_t value) {
-  if (value >= 0 && value <= 255) return false;
-  return Refuse(run, "255 or under 0", value);
-}
-
 void Append(Body& record, std::span<const uint8_t> bytes) {
   record.insert(record.end(), bytes.begin(), bytes.end());
 }
@@ -54,7 +42,9 @@ int16_t FrequencyPiece(std::string_view frequency, size_t first, size_t last) {
 
 bool CheckFrequencyPiece(Run& run, int32_t piece) {
   if (piece >= 0 && piece <= 99) return false;
-  return Refuse(run, "99 or under 0", piece);
+  run.report.Text("Error: value over 99 or under 0 [").Int(piece).Text("]").End();
+  NoteSkip(run, "value " + std::to_string(piece) + " is over 99 or under 0 (instruction skipped)");
+  return true;
 }
 
 WordBytes PositionWord(const std::optional<CoordinateBytes>& coordinate) {
@@ -71,7 +61,7 @@ void BuildComElement(Run& run, bool isAtis) {
   if (CheckFrequencyPiece(run, first) || CheckFrequencyPiece(run, second)) return;
   const std::array<int16_t, 4> runways = {p.runwayNE, p.runwaySE, p.runwaySW, p.runwayNW};
   for (int16_t value : runways) {
-    if (CheckRunwayValue(run, value)) return;
+    if (CheckColourValue(run, value)) return;
   }
   for (int i = 1; i <= kMessageCount; ++i) p.messages[static_cast<size_t>(i)] += ' ';
 
