@@ -32,15 +32,15 @@ void RunSave(Run& run) {
         " You are about to delete some elements.  Proceed? (Y/N)";
     Bell(run);
     run.console.End().End();
-    std::string answer;
+    bool confirmed = true;
     if (run.options.yes) {
       // Shown as if typed, so that the console reads the same as an answered run.
       run.console.Text(kQuestion).Text("y").End();
-      answer = "y";
     } else {
-      answer = AskLine(run, kQuestion);
+      const std::string answer = AskLine(run, kQuestion);
+      confirmed = answer == "y" || answer == "Y";
     }
-    if (answer != "y" && answer != "Y") {
+    if (!confirmed) {
       static constexpr std::string_view kAborted = " SAVE aborted by user";
       run.report.Line(kAborted);
       run.console.Line(kAborted);
