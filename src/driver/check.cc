@@ -8,7 +8,6 @@
 #include "base/items.h"
 #include "base/text.h"
 #include "driver/dispatch.h"
-#include "driver/startup.h"
 #include "instructions/generate/parameter_instructions.h"
 #include "run/run.h"
 #include "run/settings.h"
@@ -711,12 +710,6 @@ int RunCheck(Platform& platform, std::string_view commandFileName) {
   out += name + ": " + Counted(errors, "error") + ", " + Counted(warnings, "warning") + "\n";
   platform.console.Write(out);
   return errors + warnings > 0 ? 1 : 0;
-}
-
-int RunCheckCommandLine(Platform& platform, std::string_view commandLine) {
-  auto run = std::make_unique<Run>(platform);
-  if (!TakeCommandLine(*run, commandLine)) return 2;
-  return RunCheck(platform, run->command.commandFileName);
 }
 
 }  // namespace vek

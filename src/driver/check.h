@@ -33,7 +33,4 @@ std::vector<CheckFinding> CheckCommandFile(FileSystem& files, std::string_view c
 // found, 1 for warnings or errors, 2 when the command file cannot be read.
 int RunCheck(Platform& platform, std::string_view commandFileName);
 
-// "vek --check" with the rest of its command line, which names the command file as for a run.
-int RunCheckCommandLine(Platform& platform, std::string_view commandLine);
-
 }  // namespace vek

@@ -219,16 +219,18 @@ TEST(CheckTest, AnUnreadableCommandFileGivesTheRunsMessage) {
   EXPECT_EQ(console.output, "JOBS.DAT: error: Path/File access error\n");
 }
 
-TEST(CheckTest, TheCommandLineNamesTheFileAsForARun) {
+TEST(CheckTest, TheOptionNamesTheFileAsForARunAndRunsNothing) {
   MemoryFileSystem fs;
-  fs.AddFile("jobs.dat", "lnie\r\nEND\r\n");
-  ScriptedConsole console;
-  Platform platform{console, fs};
-  EXPECT_EQ(RunCheckCommandLine(platform, "jobs.txt more"), 1);
-  EXPECT_EQ(console.output,
-            "JOBS.DAT:1: warning: 'lnie' is no keyword and will be taken as a comment; did you "
+  AddFiles(fs);
+  fs.AddFile("jobs.dat", "input,A.SCN,output,B.SCN,report\r\nlnie\r\nEND\r\n");
+  const testing::RunResult r = testing::RunArguments(fs, {"--check", "jobs.txt", "more"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console,
+            "JOBS.DAT:2: warning: 'lnie' is no keyword and will be taken as a comment; did you "
             "mean 'line'?\n"
             "JOBS.DAT: 0 errors, 1 warning\n");
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(fs.FileNames(), (std::vector<std::string>{"A.SCN", "SUB/A.SCN", "jobs.dat"}));
 }
 
 // Passes every request on and notes those that could change or create a file.
