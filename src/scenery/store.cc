@@ -7,6 +7,7 @@
 namespace vek {
 
 namespace {
+constexpr std::string_view kClassFull = "more than 600 elements in one class";
 // Bodies of one instruction written at once up to this much; a body is at most 32,767 bytes.
 constexpr size_t kPendingLimit = 64 * 1024;
 }  // namespace
@@ -19,8 +20,9 @@ ElementStore::ElementStore() {
 
 int ElementStore::IndexElement(int cls, const ElementEntry& entry) {
   ClassInfo& info = Class(cls);
-  if (info.count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange);
+  if (info.count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange, {}, kClassFull);
   ++info.count;
+  ++info.indexed;
   Entry(cls, info.count) = entry;
   return info.count;
 }
@@ -43,13 +45,14 @@ void ElementStore::GetElement(int cls, int number, Body& out) const {
     position = row.position;
     length = row.length;
   }
+  const std::string& name = entry.replacement > 0 ? temporaryName_ : sourceName_;
   out.resize(length);
   if (length == 0) return;
   size_t got = 0;
   if (file == nullptr) Fail(Failure::kAccessError);
-  Require(file->ReadAt(position, out, &got));
+  Require(file->ReadAt(position, out, &got), name);
   // Bodies lie inside their file; a short read means the file changed or failed under us.
-  if (got != length) Fail(Failure::kAccessError);
+  if (got != length) Fail(Failure::kAccessError, name, "shorter than its index says");
 }
 
 Body ElementStore::GetElement(int cls, int number) const {
@@ -59,15 +62,18 @@ Body ElementStore::GetElement(int cls, int number) const {
 }
 
 void ElementStore::CheckStore(int cls, size_t bodyLength, int32_t sizeDelta) const {
-  if (rowsInUse_ >= kMaxReplacements) Fail(Failure::kSubscriptOutOfRange);
-  if (bodyLength > kMaxBodyLength) Fail(Failure::kOverflow);
+  if (rowsInUse_ >= kMaxReplacements) {
+    Fail(Failure::kSubscriptOutOfRange, {}, "more than 600 bodies stored in one run");
+  }
+  if (bodyLength > kMaxBodyLength) Fail(Failure::kOverflow, {}, "an element over 32767 bytes");
   auto fits = [sizeDelta](uint32_t value) {
     int64_t moved = static_cast<int64_t>(value) + sizeDelta;
     return moved >= 0 && moved <= kMaximumFileLength;
   };
-  if (!fits(sizeWord)) Fail(Failure::kOverflow);
+  static constexpr std::string_view kTooLong = "the created file would pass 65535 bytes";
+  if (!fits(sizeWord)) Fail(Failure::kOverflow, {}, kTooLong);
   for (int m = cls + 1; m <= kClassCount; ++m) {
-    if (!fits(Class(m).chainStart)) Fail(Failure::kOverflow);
+    if (!fits(Class(m).chainStart)) Fail(Failure::kOverflow, {}, kTooLong);
   }
 }
 
@@ -104,7 +110,7 @@ void ElementStore::StoreElement(int cls, int number, std::span<const uint8_t> bo
 }
 
 int ElementStore::AppendElement(int cls, std::span<const uint8_t> body) {
-  if (Class(cls).count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange);
+  if (Class(cls).count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange, {}, kClassFull);
   // The count grows only once the body is stored, so a failed store leaves the class as it was.
   const int number = Class(cls).count + 1;
   Entry(cls, number) = ElementEntry{};
@@ -146,7 +152,7 @@ FileError ElementStore::WritePendingBytes() {
   return error;
 }
 
-void ElementStore::WritePending() { Require(WritePendingBytes()); }
+void ElementStore::WritePending() { Require(WritePendingBytes(), temporaryName_); }
 
 void ElementStore::AbandonPending() { (void)WritePendingBytes(); }
 
