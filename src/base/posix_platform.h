@@ -29,6 +29,7 @@ class PosixFileSystem : public FileSystem {
   FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   FileError Remove(std::string_view name) override;
   bool SameFile(std::string_view a, std::string_view b) override;
+  FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data) override;
 };
 
 // The path a name stands for: "\" separates directories, and a component that does not exist
