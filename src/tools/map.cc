@@ -703,6 +703,15 @@ std::vector<Spot> Spots(const Picture& pic) {
       spots[it->second].members.push_back(&p);
     }
   }
+  // What a comparison is about lies on top: changed elements over added and removed ones, these
+  // over unchanged ones.
+  constexpr std::array<int, kChangeNames.size()> kRank = {0, 0, 3, 2, 1};
+  for (Spot& spot : spots) {
+    std::stable_sort(
+        spot.members.begin(), spot.members.end(), [&](const Placed* a, const Placed* b) {
+          return kRank[static_cast<size_t>(a->change)] < kRank[static_cast<size_t>(b->change)];
+        });
+  }
   return spots;
 }
 

@@ -21,6 +21,7 @@ namespace {
 
 using testing::FindAll;
 using testing::ParseXml;
+using testing::RecordOffset;
 using testing::XmlElement;
 
 XmlElement Parse(const std::string& svg) {
@@ -390,6 +391,16 @@ TEST(SceneryMapTest, ElementsAtOnePositionShareOneMarker) {
   ASSERT_EQ(detail.size(), 1u);
   EXPECT_EQ(Text(*detail[0], "data-count"), "3");
   EXPECT_EQ(TitleOf(detail[0]), TitleOf(stack));
+
+  // In a comparison what changed lies on top.
+  std::vector<uint8_t> created = scenery;
+  created[RecordOffset(created, 4, 1) + kRangeOffset] = 100;
+  XmlElement compared = Parse(MakeComparisonMap(scenery, created, "A.SCN", "B.SCN").svg);
+  EXPECT_EQ(TitleOf(PositionOf(compared, 4, 1)),
+            "unchanged: polygon [2] #1  R: 128 N:16500.0000 E:16400.5000 Color: 12 Red\n"
+            "unchanged: building [9] #1  R: 64 N:16500.0000 E:16400.5000\n"
+            "changed: road [4] #1  R: 100 N:16500.0000 E:16400.5000\n"
+            "    range 128 \u2192 100");
 }
 
 // The picture scales to the window that shows it, and everything drawn lies in its view box.
