@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -341,21 +342,27 @@ std::vector<Placed> Compare(const Scenery& source, const Scenery& created) {
     }
     std::vector<int> partner(b.size(), -1);
     std::vector<bool> taken(a.size(), false);
-    auto pairWhere = [&](auto matches) {
+    // Each pass gives every unpaired element of the created file the first unpaired one of the
+    // source with the same key; the keys are looked up, so a class of thousands stays quick.
+    auto pairBy = [&](auto key) {
+      std::map<decltype(key(*a[0])), std::deque<size_t>> waiting;
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (!taken[i]) waiting[key(*a[i])].push_back(i);
+      }
       for (size_t j = 0; j < b.size(); ++j) {
-        for (size_t i = 0; i < a.size() && partner[j] < 0; ++i) {
-          if (!taken[i] && matches(*a[i], *b[j])) {
-            partner[j] = static_cast<int>(i);
-            taken[i] = true;
-          }
-        }
+        if (partner[j] >= 0) continue;
+        auto it = waiting.find(key(*b[j]));
+        if (it == waiting.end() || it->second.empty()) continue;
+        partner[j] = static_cast<int>(it->second.front());
+        taken[it->second.front()] = true;
+        it->second.pop_front();
       }
     };
-    pairWhere([](const MapElement& x, const MapElement& y) { return x.bytes == y.bytes; });
-    pairWhere([](const MapElement& x, const MapElement& y) {
-      return x.view.east == y.view.east && x.view.north == y.view.north;
-    });
-    pairWhere([](const MapElement&, const MapElement&) { return true; });
+    if (!a.empty()) {
+      pairBy([](const MapElement& e) { return e.bytes; });
+      pairBy([](const MapElement& e) { return std::make_pair(e.view.east, e.view.north); });
+      pairBy([](const MapElement&) { return 0; });
+    }
     for (size_t j = 0; j < b.size(); ++j) {
       Placed p;
       p.element = b[j];
