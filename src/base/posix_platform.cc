@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -346,6 +347,16 @@ FileError PosixFileSystem::ReplaceWhole(std::string_view name, std::span<const u
   const std::string directory =
       slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // An interrupt waits while the temporary name exists, so that it never outlives a stop.
+  sigset_t interrupts, previous;
+  sigemptyset(&interrupts);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signal);
+  sigprocmask(SIG_BLOCK, &interrupts, &previous);
+  struct Unblock {
+    const sigset_t& mask;
+    ~Unblock() { sigprocmask(SIG_SETMASK, &mask, nullptr); }
+  } unblock{previous};
+
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {

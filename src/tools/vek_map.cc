@@ -1,5 +1,6 @@
 // vek-map [--compare] SCENERY... [OUTPUT.svg]: draws a scenery file, or a created file over its
 // source, as a map.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@
 #include "tools/map.h"
 
 int main(int argc, char** argv) {
+  // A closed pipe is a failed write of standard output, reported as such.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string_view> args(argv + 1, argv + argc);
   vek::PosixFileSystem files;
   std::string out;

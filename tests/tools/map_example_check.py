@@ -238,6 +238,14 @@ def main():
         if r.returncode != 1 or r.stderr.decode() != \
                 "vek-map: standard output: cannot be written\n":
             fail("vek-map - onto a full device: %d %r" % (r.returncode, r.stderr))
+    # A pipe whose reader is gone: the failed write is reported, not a death by signal.
+    reader, writer = os.pipe()
+    os.close(reader)
+    r = subprocess.run([vek_map, "EXAMPLE.SCN", "-"], cwd=work, stdout=writer,
+                       stderr=subprocess.PIPE)
+    os.close(writer)
+    if r.returncode != 1 or r.stderr.decode() != "vek-map: standard output: cannot be written\n":
+        fail("vek-map - into a closed pipe: %d %r" % (r.returncode, r.stderr))
     leftovers = [n for n in os.listdir(work) if n.endswith(".tmp")]
     if leftovers:
         fail("temporary names left: %s" % leftovers)

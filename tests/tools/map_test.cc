@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -654,6 +656,49 @@ TEST(ComparisonMapTest, RecolouredElementsShowOldAndNewColour) {
   XmlElement before = Parse(MakeSceneryMap(fs.FileBytes("A.SCN"), "A.SCN").svg);
   EXPECT_EQ(Text(halo->children.at(0), "fill"), FillOf(*Marker(before, 5, 1)));
   EXPECT_NE(FillOf(*Marker(before, 5, 1)), FillOf(*red));
+}
+
+// Any two files of the report walk's corpus, damaged ones among them: the comparison refuses
+// exactly the files the map refuses, with the same message, and otherwise accounts for every
+// element of both.
+TEST(ComparisonMapTest, CorpusPairsAreComparedOrRefusedLikeTheirMaps) {
+  std::vector<std::vector<uint8_t>> files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(VEK_CORPUS_DIR) / "report")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(files.size(), 10u);
+  std::vector<SceneryMap> maps;
+  for (const std::vector<uint8_t>& file : files) maps.push_back(MakeSceneryMap(file, "X.SCN"));
+  int compared = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t j = i % 4; j < files.size(); j += 4) {
+      const std::vector<uint8_t>& source = files[i];
+      const std::vector<uint8_t>& created = files[j];
+      SCOPED_TRACE("corpus files " + std::to_string(i) + " and " + std::to_string(j));
+      const SceneryMap& a = maps[i];
+      const SceneryMap& b = maps[j];
+      const SceneryMap map = MakeComparisonMap(source, created, "A.SCN", "B.SCN");
+      if (!a.ok() || !b.ok()) {
+        EXPECT_EQ(map.message, a.ok() ? b.message : a.message);
+        EXPECT_EQ(map.failed, a.ok() ? "B.SCN" : "A.SCN");
+        EXPECT_TRUE(map.svg.empty());
+        continue;
+      }
+      ASSERT_TRUE(map.ok()) << map.message;
+      ++compared;
+      EXPECT_EQ(map.elements, b.elements);
+      EXPECT_EQ(map.elements - map.added + map.removed, a.elements);
+      if (i == j) {
+        EXPECT_EQ(map.changed + map.added + map.removed, 0);
+      }
+      XmlElement root = Parse(map.svg);
+      EXPECT_EQ(FindAll(root, "class", "marker").size(),
+                static_cast<size_t>(map.elements + map.removed));
+    }
+  }
+  EXPECT_GT(compared, 5);
 }
 
 TEST(DefaultMapNameTest, ReplacesTheExtensionOfTheLastName) {
