@@ -755,8 +755,9 @@ void Markers(std::string& svg, const Picture& pic, const std::vector<Spot>& spot
       const MapElement& e = *m->element;
       svg += "<g class=\"" + std::string(markerClass) + "\" data-class=\"" + std::to_string(e.cls) +
              "\"";
-      if (m->change != Change::kRemoved)
+      if (m->change != Change::kRemoved) {
         svg += " data-element=\"" + std::to_string(e.number) + "\"";
+      }
       if (m->change != Change::kNone) {
         if (m->before != nullptr) {
           svg += " data-source-element=\"" + std::to_string(m->before->number) + "\"";
