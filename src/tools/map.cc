@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/items.h"
 #include "base/text.h"
 #include "scenery/colours.h"
 #include "scenery/encoding.h"
@@ -992,31 +993,6 @@ SceneryMap DrawComparison(const Scenery& source, const Scenery& created,
   return map;
 }
 
-// The cause of a failed open or write, in the words of a log line.
-std::string Cause(FileError error) {
-  switch (error) {
-    case FileError::kFileNotFound:
-      return "no such file";
-    case FileError::kPathNotFound:
-      return "no such directory";
-    case FileError::kBadFileName:
-      return "bad file name";
-    case FileError::kDiskFull:
-      return "disk full";
-    case FileError::kAccessError:
-    case FileError::kNone:
-      break;
-  }
-  return "access error";
-}
-
-// The report's message without its leading and trailing blanks.
-std::string Trimmed(std::string_view message) {
-  const size_t first = message.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(message.substr(first, message.find_last_not_of(' ') + 1 - first));
-}
-
 constexpr std::string_view kHelp =
     "Usage: vek-map SCENERY [OUTPUT.svg]\n"
     "       vek-map --compare SOURCE CREATED [OUTPUT.svg]\n"
@@ -1141,14 +1117,14 @@ int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std
   std::vector<std::unique_ptr<File>> opened(sceneries);
   for (size_t i = 0; i < sceneries; ++i) {
     if (FileError e = files.Open(names[i], OpenMode::kRead, &opened[i]); e != FileError::kNone) {
-      return fail(names[i], Cause(e));
+      return fail(names[i], FailureCause(FailureFor(e)));
     }
   }
   SceneryMap map = compare ? MakeComparisonMap(*opened[0], *opened[1], names[0], names[1])
                            : MakeSceneryMap(*opened[0], names[0]);
   for (auto& file : opened) (void)file->Close();
   opened.clear();
-  if (!map.ok()) return fail(compare ? map.failed : names[0], Trimmed(map.message));
+  if (!map.ok()) return fail(compare ? map.failed : names[0], TrimBlanks(map.message));
 
   if (toOutput) {
     out += map.svg;
@@ -1157,7 +1133,7 @@ int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std
   const auto* data = reinterpret_cast<const uint8_t*>(map.svg.data());
   if (FileError e = files.ReplaceWhole(mapName, std::span(data, map.svg.size()));
       e != FileError::kNone) {
-    return fail(mapName, Cause(e));
+    return fail(mapName, FailureCause(FailureFor(e)));
   }
   out += " Created map: " + mapName + " (" + std::to_string(map.elements) + " elements";
   if (compare) {
