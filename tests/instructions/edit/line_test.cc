@@ -212,7 +212,8 @@ TEST_F(LineTest, SelectionWordsThatStopTheRun) {
     text += std::string(c.keyword) + "\r\ncolor\r\n1\r\n2\r\n3\r\nEND\r\n";
     RunWithoutReport(source, text);
     EXPECT_EQ(result.status, 1);
-    EXPECT_THAT(result.console, ::testing::HasSubstr("\a" + std::string(c.message) + "\r\n"));
+    EXPECT_THAT(result.console,
+                ::testing::HasSubstr(std::string("\a").append(c.message).append("\r\n")));
     // Nothing reaches the report file after the echo of the instruction before.
     const Lines report = ReportLines();
     ASSERT_FALSE(report.empty());
