@@ -2,7 +2,7 @@
 # Builds VEK, writes the example scenery and library object, and runs examples/DEMO.DAT on them.
 set -euo pipefail
 cd "$(dirname "$0")"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target vek vek-example
 mkdir -p build/demo
 build/examples/vek-example build/demo

@@ -9,15 +9,19 @@ set(CPACK_PACKAGE_VERSION ${VEK_VERSION})
 set(CPACK_PACKAGE_VENDOR "The VEK authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
-    "VEK carries out the instructions of a command file against one source scenery file of a
-flight simulator and writes a report file listing every element and a created scenery file
-with the changes applied, never writing the source. It recolours lines by time of day, turns
-lines into taxiway lights, recolours polygons, sets ranges, deletes, exports and imports
-elements, builds ATIS, COM, VOR and NDB records, finds an ILS and places library objects. It
-runs unattended from scripts with byte-exact, repeatable output.
+    "VEK carries out the instructions of a command file against one source
+scenery file of a flight simulator. It writes a report file listing every
+element and a created scenery file with the changes applied, and never writes
+the source. It recolours lines by time of day, turns lines into taxiway
+lights, recolours polygons, sets ranges, deletes, exports and imports
+elements, builds ATIS, COM, VOR and NDB records, finds an ILS and places
+library objects. It runs unattended from scripts with byte-exact, repeatable
+output.
 .
 vek-map draws a scenery file as an SVG map.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build[^/]*/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VEK_PACKAGE_MAINTAINER}")
