@@ -3,6 +3,7 @@
 set(VEK_PACKAGE_MAINTAINER "The VEK authors <vek@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vek)
 set(CPACK_PACKAGE_VERSION ${VEK_VERSION})
@@ -21,7 +22,7 @@ output.
 vek-map draws a scenery file as an SVG map.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build[^/]*/")
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build[^/]*/" "\\.RPT$" "/vek\\.xxx$")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VEK_PACKAGE_MAINTAINER}")
