@@ -3,7 +3,7 @@
 # on them.
 set -euo pipefail
 cd "$(dirname "$0")"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target vek vek-example
 mkdir -p build/demo
 build/examples/vek-example build/demo

@@ -209,7 +209,7 @@ std::string ResolvePath(std::string_view name) {
   std::string resolved;
   size_t i = 0;
   if (!given.empty() && given[0] == '/') {
-    resolved = "/";
+    resolved.push_back('/');  // assigning "/" makes GCC 12 -O3 warn falsely of an overlap
     i = 1;
   }
   while (i <= given.size()) {

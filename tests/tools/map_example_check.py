@@ -178,7 +178,9 @@ def main():
             max(len(l) for l in lines) > 80:
         fail("vek --help: status %d, %d lines" % (r.returncode, len(lines) - 1))
     r = run([vek, "--version"], work)
-    if r.returncode != 0 or r.stdout.decode() != "VEK version 02\n":
+    if r.returncode != 0 or r.stdout.decode() != (
+            "VEK version 02\nCopyright (c) 2026 The VEK authors\n"
+            "Free software under the MIT License (see LICENSE); there is NO WARRANTY.\n"):
         fail("vek --version: %r" % r.stdout)
     hint = "Try 'vek-map --help'.\n"
     for args, status in (([], 2), (["-x"], 2), (["--frobnicate", "EXAMPLE.SCN"], 2)):
