@@ -26,6 +26,10 @@ const char* FailureText(Failure failure) {
       return "Illegal function call";
     case Failure::kBadFileNameOrNumber:
       return "Bad file name or number";
+    case Failure::kInterrupted:
+      return "Interrupted";
+    case Failure::kOutOfMemory:
+      return "Out of memory";
   }
   return "STOP";
 }

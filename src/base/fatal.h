@@ -18,6 +18,8 @@ enum class Failure {
   kOverflow,
   kIllegalFunctionCall,
   kBadFileNameOrNumber,
+  kInterrupted,  // a signal asked the run to end
+  kOutOfMemory,  // an item too long to keep, or an allocation that failed
 };
 
 struct FatalStop {
@@ -30,5 +32,9 @@ Failure FailureFor(FileError error);
 [[noreturn]] void Fail(Failure failure);
 // Stops with the failure that fits error; does nothing for FileError::kNone.
 void Require(FileError error);
+// The "Interrupted" stop once a signal has asked the run to end.
+inline void StopIfInterrupted(Console& console) {
+  if (console.Interrupted()) Fail(Failure::kInterrupted);
+}
 
 }  // namespace vek

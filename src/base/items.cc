@@ -1,9 +1,14 @@
 #include "base/items.h"
 
+#include <algorithm>
+
+#include "base/fatal.h"
+
 namespace vek {
 
 namespace {
 constexpr char kCtrlZ = 26;
+constexpr size_t kBlockSize = 64 * 1024;
 }
 
 std::vector<std::string> SplitCommandLine(std::string_view text, size_t maxWords) {
@@ -27,22 +32,65 @@ ItemReader::ItemReader(std::string_view data) : data_(data) {
   if (end != std::string_view::npos) data_ = data_.substr(0, end);
 }
 
+ItemReader::ItemReader(Source source) : source_(std::move(source)), streaming_(true) {}
+
+bool ItemReader::SawBareLineFeed() const {
+  return streaming_ ? bareLineFeed_ : HasBareLineFeed(data_);
+}
+
+bool ItemReader::Refill() {
+  if (!source_) return false;
+  // The bytes already taken go; their line feeds are still to be counted.
+  for (; counted_ < position_; ++counted_) {
+    if (buffer_[counted_] == '\n') ++pendingLines_;
+  }
+  buffer_.erase(0, position_);
+  counted_ = position_ = 0;
+  const size_t kept = buffer_.size();
+  buffer_.resize(kept + kBlockSize);
+  const size_t got = source_(std::span<char>(buffer_.data() + kept, kBlockSize));
+  buffer_.resize(kept + std::min(got, kBlockSize));
+  std::string_view block = std::string_view(buffer_).substr(kept);
+  const size_t stop = block.find(kCtrlZ);
+  if (stop != std::string_view::npos) {
+    buffer_.resize(kept + stop);
+    block = block.substr(0, stop);
+  }
+  for (char c : block) {
+    if (c == '\n' && !afterCarriageReturn_) bareLineFeed_ = true;
+    afterCarriageReturn_ = c == '\r';
+  }
+  if (got == 0 || stop != std::string_view::npos) source_ = nullptr;
+  data_ = buffer_;
+  return !block.empty();
+}
+
+char ItemReader::Take() {
+  if (++itemBytes_ > kMaxItemBytes) Fail(Failure::kOutOfMemory);
+  return data_[position_++];
+}
+
 std::optional<std::string> ItemReader::ReadItem() {
   while (!AtEnd() && Peek() == ' ') ++position_;
+  line_ += pendingLines_;
+  pendingLines_ = 0;
   for (; counted_ < position_; ++counted_) {
     if (data_[counted_] == '\n') ++line_;
   }
   if (AtEnd()) return std::nullopt;
+  itemBytes_ = 0;
   if (Peek() == '"') return ReadQuoted();
   return ReadUnquoted();
 }
 
 std::string ItemReader::ReadQuoted() {
-  ++position_;
-  size_t close = data_.find('"', position_);
-  if (close == std::string_view::npos) close = data_.size();
-  std::string item(data_.substr(position_, close - position_));
-  position_ = close < data_.size() ? close + 1 : close;
+  Take();
+  std::string item;
+  while (!AtEnd()) {
+    const char c = Take();
+    if (c == '"') break;
+    item += c;
+  }
   while (!AtEnd() && Peek() == ' ') ++position_;
   if (!AtEnd() && Peek() == ',') {
     ++position_;
@@ -57,7 +105,7 @@ std::string ItemReader::ReadUnquoted() {
   std::string item;
   bool afterDroppedLineFeed = false;
   while (!AtEnd()) {
-    char c = data_[position_++];
+    char c = Take();
     if (c == ',') break;
     if (c == '\r') {
       if (afterDroppedLineFeed) {

@@ -20,12 +20,15 @@ void EndOfRun(Run& run) {
   run.command.ending = true;
   if (run.open.report) run.open.report->Close();
   run.report.Attach(nullptr);
+  // Removed while its lock is held, so that no other run can take the file in between.
+  FileError removed = FileError::kNone;
+  if (!run.files.temporaryName.empty()) removed = run.platform.files.Remove(run.files.temporaryName);
   if (run.open.temporary) Require(run.open.temporary->Close());
   run.open.temporary.reset();
   if (run.open.source) (void)run.open.source->Close();
   run.open.source.reset();
   run.console.End().Line(kBanner);
-  if (!run.files.temporaryName.empty()) Require(run.platform.files.Remove(run.files.temporaryName));
+  Require(removed);
 }
 
 }  // namespace
@@ -35,6 +38,7 @@ void RunInstructionLoop(Run& run) {
   ResetParameters(run.parameters, run.centre);
   c.running = true;
   for (c.referenceNumber = 1; c.referenceNumber <= c.itemCount; ++c.referenceNumber) {
+    StopIfInterrupted(run.platform.console);
     c.instructionSlot = c.referenceNumber;
     c.trimmedItem = TrimBlanks(c.items[static_cast<size_t>(c.referenceNumber)]);
     c.keyword = LowerCase(c.trimmedItem);

@@ -28,15 +28,21 @@ bool TakeCommandLine(Run& run, std::string_view commandLine) {
 }
 
 void LoadItems(Run& run, std::string_view data) {
-  CommandState& c = run.command;
-  // The file ends at its first Ctrl-Z; what follows cannot explain a missing END.
-  c.bareLineFeed = HasBareLineFeed(data.substr(0, data.find('\x1a')));
   ItemReader reader(data);
+  LoadItems(run, reader);
+}
+
+void LoadItems(Run& run, ItemReader& reader) {
+  CommandState& c = run.command;
   for (int i = 1; i <= kItemSlots; ++i) {
     std::optional<std::string> item;
     do {
       item = reader.ReadItem();
-      if (!item) Fail(Failure::kInputPastEnd);
+      if (!item) {
+        // The file ends at its first Ctrl-Z; what follows cannot explain a missing END.
+        c.bareLineFeed = reader.SawBareLineFeed();
+        Fail(Failure::kInputPastEnd);
+      }
     } while (item->empty());
     c.items[static_cast<size_t>(i)] = std::move(*item);
     c.itemLines[static_cast<size_t>(i)] = reader.line();
@@ -56,14 +62,17 @@ void StartUp(Run& run) {
   run.console.Line(" Attempting to open " + run.command.commandFileName + " (DAT file)");
   std::unique_ptr<File> file;
   Require(run.platform.files.Open(run.command.commandFileName, OpenMode::kRead, &file));
-  uint64_t length = 0;
-  Require(file->Length(&length));
-  std::string data(length, '\0');
-  size_t got = 0;
-  Require(file->ReadAt(0, {reinterpret_cast<uint8_t*>(data.data()), data.size()}, &got));
-  data.resize(got);
+  // Read up to END or the last item slot only, a block at a time.
+  uint64_t position = 0;
+  ItemReader reader([&](std::span<char> out) {
+    StopIfInterrupted(run.platform.console);
+    size_t got = 0;
+    Require(file->ReadAt(position, {reinterpret_cast<uint8_t*>(out.data()), out.size()}, &got));
+    position += got;
+    return got;
+  });
+  LoadItems(run, reader);
   (void)file->Close();
-  LoadItems(run, data);
 }
 
 }  // namespace vek

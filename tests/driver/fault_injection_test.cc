@@ -3,6 +3,8 @@
 // was, and a created or export file is either absent or whole.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -259,9 +261,8 @@ TEST(FaultInjectionTest, ReportOnAFullDevice) {
   }
 }
 
-// The real program with its report file on /dev/full.
+// The real program with its report file on a full device of its own.
 TEST(FaultInjectionTest, ProgramWithTheReportOnAFullDevice) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   std::string pattern = (std::filesystem::temp_directory_path() / "vek-full-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::filesystem::path dir = pattern;
@@ -275,7 +276,10 @@ TEST(FaultInjectionTest, ProgramWithTheReportOnAFullDevice) {
   const std::string command = testing::CommandFile(
       {"input", "A.SCN", "output", "B.SCN", "report", "setrange", "2", "1", "64", "save"});
   write("JOBS.DAT", Bytes(command.begin(), command.end()));
-  std::filesystem::create_symlink("/dev/full", dir / "JOBS.RPT");
+  if (mknod((dir / "JOBS.RPT").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "no device can be made here (mknod not allowed)";
+  }
 
   const std::string shell =
       "cd '" + dir.string() + "' && '" + VEK_BINARY + "' JOBS </dev/null >console.txt 2>&1";
