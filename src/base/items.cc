@@ -65,9 +65,10 @@ bool ItemReader::Refill() {
   return !block.empty();
 }
 
-char ItemReader::Take() {
+char ItemReader::Take() { return data_[position_++]; }
+
+void ItemReader::CountItemByte() {
   if (++itemBytes_ > kMaxItemBytes) Fail(Failure::kOutOfMemory);
-  return data_[position_++];
 }
 
 std::optional<std::string> ItemReader::ReadItem() {
@@ -84,9 +85,11 @@ std::optional<std::string> ItemReader::ReadItem() {
 }
 
 std::string ItemReader::ReadQuoted() {
+  CountItemByte();
   Take();
   std::string item;
   while (!AtEnd()) {
+    CountItemByte();
     const char c = Take();
     if (c == '"') break;
     item += c;
@@ -110,11 +113,13 @@ std::string ItemReader::ReadUnquoted() {
     if (c == '\r') {
       if (afterDroppedLineFeed) {
         afterDroppedLineFeed = false;
+        CountItemByte();
         continue;
       }
       if (!AtEnd() && Peek() == '\n') ++position_;
       break;
     }
+    CountItemByte();
     afterDroppedLineFeed = (c == '\n');
     if (c == '\n' || c == '\0') continue;
     item += c;

@@ -14,7 +14,7 @@ namespace vek {
 // Words are runs of characters other than blank and tab; at most maxWords are returned.
 std::vector<std::string> SplitCommandLine(std::string_view text, size_t maxWords);
 
-// The longest item kept; a longer one is the "Out of memory" stop.
+// The most bytes an item may span, quotes included; a longer one is the "Out of memory" stop.
 inline constexpr size_t kMaxItemBytes = 64 * 1024;
 
 // Reads items from a command file's bytes; the file ends at its end or its first Ctrl-Z.
@@ -42,6 +42,8 @@ class ItemReader {
   bool AtEnd() { return position_ >= data_.size() && !Refill(); }
   char Peek() const { return data_[position_]; }
   char Take();
+  // Counts one byte of the item being read; past kMaxItemBytes the run stops.
+  void CountItemByte();
   bool Refill();
 
   Source source_;  // empty once the file has ended

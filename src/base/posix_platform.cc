@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/items.h"
+
 namespace vek {
 
 namespace {
@@ -153,6 +155,8 @@ class PosixFile : public File {
     while (done < data.size()) {
       ssize_t n =
           pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(position + done));
+      // A device without positions (a terminal, say) takes the bytes in order.
+      if (n < 0 && errno == ESPIPE) n = write(fd_, data.data() + done, data.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return ErrorFor(n < 0 ? errno : ENOSPC, std::string(), false);
       done += static_cast<size_t>(n);
@@ -348,7 +352,8 @@ std::optional<std::string> PosixConsole::ReadLine() {
     if (n <= 0) break;
     any = true;
     if (c == '\n') break;
-    line += c;
+    // Bytes past what an item may hold are dropped: the answer is refused all the same.
+    if (line.size() <= kMaxItemBytes) line += c;
   }
   if (!any) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -670,14 +670,17 @@ int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std
   if (!map.ok()) return fail(map.message);
 
   std::unique_ptr<File> target;
-  if (FileError e = files.Open(mapName, OpenMode::kReplace, &target); e != FileError::kNone) {
+  if (FileError e = files.Open(mapName, OpenMode::kWhole, &target); e != FileError::kNone) {
     return fail(FileMessage(e));
   }
   const auto* data = reinterpret_cast<const uint8_t*>(map.svg.data());
   FileError error = target->WriteAt(0, std::span(data, map.svg.size()));
-  FileError closed = target->Close();
+  if (error == FileError::kNone) {
+    error = target->Close();
+  } else {
+    target->Discard();
+  }
   target.reset();
-  if (error == FileError::kNone) error = closed;
   if (error != FileError::kNone) {
     // A map that was not written whole is not left looking complete.
     (void)files.Remove(mapName);
