@@ -9,7 +9,7 @@ namespace vek {
 namespace {
 constexpr char kCtrlZ = 26;
 constexpr size_t kBlockSize = 64 * 1024;
-}
+}  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view text, size_t maxWords) {
   std::vector<std::string> words;

@@ -51,7 +51,7 @@ class ItemReader {
   std::string buffer_;
   std::string_view data_;
   size_t position_ = 0;
-  size_t counted_ = 0;  // line feeds before this position are counted in line_
+  size_t counted_ = 0;    // line feeds before this position are counted in line_
   int pendingLines_ = 0;  // line feeds of bytes already dropped from the buffer
   int line_ = 1;
   size_t itemBytes_ = 0;

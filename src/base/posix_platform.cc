@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -93,8 +95,9 @@ Kind KindOf(const std::string& path, int* error) {
   if (S_ISLNK(st.st_mode)) {
     // A link to a regular file, or to nothing, is replaced itself; its target is not touched.
     struct stat target {};
-    if (stat(path.c_str(), &target) == 0) return S_ISREG(target.st_mode) ? Kind::kLinkToReplace
-                                                                          : Kind::kOther;
+    if (stat(path.c_str(), &target) == 0) {
+      return S_ISREG(target.st_mode) ? Kind::kLinkToReplace : Kind::kOther;
+    }
     return errno == ENOENT ? Kind::kLinkToReplace : Kind::kOther;
   }
   return Kind::kOther;
@@ -230,7 +233,8 @@ class PosixFile : public File {
   }
 
   bool StillNamed() const {
-    struct stat open {}, named{};
+    struct stat open {};
+    struct stat named {};
     return fstat(fd_, &open) == 0 && open.st_nlink > 0 && lstat(path_.c_str(), &named) == 0 &&
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
   }
@@ -319,7 +323,8 @@ bool PosixConsole::Flush() {
   size_t done = 0;
   while (!lost_ && done < buffer_.size()) {
     ssize_t n = write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    // A console that takes nothing must not keep an interrupted run from cleaning up.
+    if (n < 0 && errno == EINTR && !Interrupted()) continue;
     // A closed pipe or a full device: the run goes on without its console.
     if (n <= 0) lost_ = true;
     if (n > 0) done += static_cast<size_t>(n);
@@ -341,12 +346,32 @@ void PosixConsole::WriteError(std::string_view line) {
   }
 }
 
+// Waits until standard input has something to read, or a signal has asked the run to end: the
+// signals stay blocked from the look at the flag until the wait begins, so that one arriving just
+// before the wait cannot be missed.
+bool PosixConsole::WaitForInput() {
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+  sigprocmask(SIG_BLOCK, &ending, &previous);
+  bool ready = false;
+  while (!Interrupted()) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (ppoll(&input, 1, nullptr, &previous) < 0 && errno == EINTR) continue;
+    ready = true;  // readable, at its end or failed: the read tells which
+    break;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return ready;
+}
+
 std::optional<std::string> PosixConsole::ReadLine() {
   Flush();
   std::string line;
   bool any = false;
   for (;;) {
     char c = 0;
+    if (!WaitForInput()) break;
     ssize_t n = read(STDIN_FILENO, &c, 1);
     if (n < 0 && errno == EINTR && !Interrupted()) continue;
     if (n <= 0) break;

@@ -23,6 +23,8 @@ class PosixConsole : public Console {
   void WatchInterrupts(const volatile std::sig_atomic_t* flag) { interrupt_ = flag; }
 
  private:
+  bool WaitForInput();
+
   std::string buffer_;
   bool outputIsTerminal_;
   bool inputIsTerminal_;

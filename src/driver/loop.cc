@@ -21,8 +21,9 @@ void EndOfRun(Run& run) {
   if (run.open.report) run.open.report->Close();
   run.report.Attach(nullptr);
   // Removed while its lock is held, so that no other run can take the file in between.
-  FileError removed = FileError::kNone;
-  if (!run.files.temporaryName.empty()) removed = run.platform.files.Remove(run.files.temporaryName);
+  const std::string& temporary = run.files.temporaryName;
+  const FileError removed =
+      temporary.empty() ? FileError::kNone : run.platform.files.Remove(temporary);
   if (run.open.temporary) Require(run.open.temporary->Close());
   run.open.temporary.reset();
   if (run.open.source) (void)run.open.source->Close();

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "base/items.h"
-
 #include "run/run.h"
 
 namespace vek {

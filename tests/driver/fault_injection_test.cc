@@ -270,9 +270,8 @@ TEST(FaultInjectionTest, InterruptedAtTheSaveQuestion) {
   const std::vector<std::string> lines = outcome.result.ConsoleLines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-            (std::vector<std::string>{
-                 " You are about to delete some elements.  Proceed? (Y/N)", "",
-                "Interrupted at Ref: 24 (save)"}));
+            (std::vector<std::string>{" You are about to delete some elements.  Proceed? (Y/N)", "",
+                                      "Interrupted at Ref: 24 (save)"}));
   EXPECT_FALSE(fs.Exists("B.SCN"));
   EXPECT_FALSE(fs.Exists("vek.xxx"));
   // Every line the report got before the question, the echo of "delete" the last.

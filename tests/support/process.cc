@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -71,11 +72,19 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   if (!options.keepInputOpen) close(in[1]);
   int outFd = out[0], errFd = err[0];
   char buffer[4096];
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   while (outFd >= 0 || errFd >= 0) {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
+    const int ready = poll(fds, 2, 1000);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << program << " still ran after " << options.timeoutSeconds << " s";
+        kill(pid, SIGKILL);
+        break;
+      }
+      continue;
     }
     for (int i = 0; i < 2; ++i) {
       int& fd = i == 0 ? outFd : errFd;
@@ -99,6 +108,9 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     }
   }
   if (options.keepInputOpen) close(in[1]);
+  for (int fd : {outFd, errFd}) {
+    if (fd >= 0) close(fd);
+  }
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) == pid) {

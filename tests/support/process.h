@@ -20,6 +20,8 @@ struct ProcessOptions {
   long long outputToRead = -1;
   // Called with the output so far whenever more arrives; a signal may be sent from here.
   std::function<void(pid_t, const std::string&)> onOutput;
+  // A child still running then is killed, and the test fails instead of hanging.
+  int timeoutSeconds = 120;
 };
 
 struct ProcessResult {
