@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/posix_platform.h"
 #include "scenery/layout.h"
 #include "support/harness.h"
 #include "support/process.h"
 #include "testkit/builder.h"
+#include "tools/map.h"
 
 namespace vek {
 namespace {
@@ -283,6 +285,35 @@ TEST_F(FileKindsTest, EveryRoleNamedByEveryKindOfEntry) {
       }
     }
   }
+}
+
+// A map drawn onto a full device fails with "Disk full" and leaves the device in place; a map
+// drawn over a link replaces the link, not the file it points to.
+TEST(MapFileKindsTest, DeviceStaysAndLinkTargetIsKept) {
+  TemporaryDirectory dir;
+  dir.Write("A.SCN", Scenery(false));
+  if (mknod((dir / "FULL").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "devices cannot be made here (mknod not allowed)";
+  }
+  dir.Write("VICTIM.TXT", kVictim);
+  fs::create_symlink("VICTIM.TXT", dir / "LINK.svg");
+  PosixFileSystem files;
+  const std::string scenery = dir / "A.SCN";
+  for (const std::string& map : {dir / "FULL", dir / "LINK.svg"}) {
+    const std::string_view args[] = {scenery, map};
+    std::string out, errors;
+    const int status = RunMapCommand(args, files, out, errors);
+    if (map.ends_with("FULL")) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(errors, "Disk full\n");
+      EXPECT_TRUE(fs::is_character_file(fs::symlink_status(map)));
+    } else {
+      EXPECT_EQ(status, 0) << errors;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(map)));
+      EXPECT_EQ(dir.Read("VICTIM.TXT"), kVictim);
+    }
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"A.SCN", "FULL", "LINK.svg", "VICTIM.TXT"}));
 }
 
 }  // namespace
