@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "support/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {
@@ -12,10 +13,9 @@ namespace {
 
 class ScreenTest : public ::testing::Test {
  protected:
-  MemoryFileSystem fs_;
-  ScriptedConsole console_;
-  Platform platform_{console_, fs_};
-  std::unique_ptr<vek::Run> run_ = std::make_unique<vek::Run>(platform_);
+  testing::InProcessRun p_;
+  ScriptedConsole& console_ = p_.console;
+  std::unique_ptr<vek::Run>& run_ = p_.run;
 };
 
 TEST_F(ScreenTest, AskLineWithInputNotATerminal) {
@@ -34,13 +34,11 @@ TEST_F(ScreenTest, AskLineWithInputNotATerminal) {
       {{"y,n"}, "", "Proceed?\r\nRedo from start\r\nProceed?\r\n"},
   };
   for (const Case& c : cases) {
-    ScriptedConsole console;
-    console.answers = c.answers;
-    Platform platform{console, fs_};
-    auto run = std::make_unique<vek::Run>(platform);
-    EXPECT_EQ(AskLine(*run, "Proceed?"), c.answer);
-    EXPECT_EQ(console.output, c.console);
-    EXPECT_EQ(run->console.column(), 0);
+    testing::InProcessRun p;
+    p.console.answers = c.answers;
+    EXPECT_EQ(AskLine(*p.run, "Proceed?"), c.answer);
+    EXPECT_EQ(p.console.output, c.console);
+    EXPECT_EQ(p.run->console.column(), 0);
   }
 }
 

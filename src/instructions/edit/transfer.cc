@@ -10,6 +10,7 @@
 #include "run/screen.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "scenery/records.h"
 
 namespace vek {
 
@@ -76,10 +77,7 @@ void ImportInstruction(Run& run) {
 
   const int16_t range = run.parameters.range;
   if (range >= 0 && CheckBodyLength(run, body, kRangeOffset + 2)) return;
-  // The body goes into the created file as it stands, so it must describe itself as a record;
-  // an empty one is a deleted element's.
-  if (!body.empty() && (body.size() < kMinimumRecordLength || body[0] != kRecordStart ||
-                        ReadUnsignedWord(body, kLengthOffset) != body.size())) {
+  if (!IsStorableBody(body)) {
     StopWithMessage(run, "Import file (" + name + ") holds no element record, please check");
   }
   if (range >= 0) WriteWord(body, kRangeOffset, range);

@@ -14,6 +14,7 @@
 #include "run/screen.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "scenery/records.h"
 
 namespace vek {
 
@@ -166,9 +167,7 @@ void PlaceLibraryObject(Run& run) {
   }
 
   const std::span<const uint8_t> record = std::span(copy).subspan(2, last - 2);
-  // The record goes into the created file as it stands, so it must describe itself.
-  if (!record.empty() && (record.size() < kMinimumRecordLength || record[0] != kRecordStart ||
-                          ReadUnsignedWord(record, kLengthOffset) != record.size())) {
+  if (!IsStorableBody(record)) {
     StopDamaged(run, path, "the record head is not > and its length");
   }
   const int number = run.store.AppendElement(cls, record);

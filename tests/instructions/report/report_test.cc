@@ -57,14 +57,8 @@ Lines ConsoleFrom(const RunResult& result, const std::string& first) {
   return Lines(at, lines.end());
 }
 
-RunResult Report(MemoryFileSystem& fs, const Bytes& source,
-                 std::initializer_list<std::string_view> after = {}) {
-  fs.AddFile("A.SCN", source);
-  std::vector<std::string_view> items = {"input", "A.SCN", "output", "B.SCN", "report"};
-  items.insert(items.end(), after.begin(), after.end());
-  std::string text;
-  for (std::string_view item : items) text += std::string(item) + "\r\n";
-  return RunCommandFile(fs, text + "END\r\n");
+RunResult Report(MemoryFileSystem& fs, const Bytes& source, std::vector<std::string> after = {}) {
+  return testing::RunJob(fs, source, testing::ReportFirst(std::move(after)));
 }
 
 TEST(ReportTest, ExampleSceneryReportAndConsole) {
@@ -73,9 +67,7 @@ TEST(ReportTest, ExampleSceneryReportAndConsole) {
   ASSERT_EQ(source.size(), 4690u);
   ASSERT_EQ(source[4660], kRecordStart);
   ASSERT_EQ(ReadUnsignedWord(source, ChainOffsetField(kLineClass)), 4610);
-  fs.AddFile("A.SCN", source);
-  const RunResult result = RunCommandFile(
-      fs, CommandFile({"input", "A.SCN", "output", "B.SCN", "diagnose", "report", "diagnose"}));
+  const RunResult result = testing::RunJob(fs, source, {"diagnose", "report", "diagnose"});
   ASSERT_EQ(result.status, 0) << result.console;
 
   const Lines expectedReport = {
@@ -189,11 +181,7 @@ TEST(ReportTest, ElementLinesByClass) {
                            .At(16390.0, 16391.0)
                            .Building(-50)
                            .Build();
-  fs.AddFile("A.SCN", source);
-  ASSERT_EQ(
-      RunCommandFile(fs, CommandFile({"input", "A.SCN", "output", "B.SCN", "diagnose", "report"}))
-          .status,
-      0);
+  ASSERT_EQ(testing::RunJob(fs, source, {"diagnose", "report"}).status, 0);
   Lines elements;
   for (const std::string& line : ReportLines(fs)) {
     if (line.rfind(" Checkout: 62 /", 0) == 0) {
