@@ -63,7 +63,7 @@ case $MODE in
         [[ $status -eq 1 ]] || fail "round $round: status $status"
         tail -n 1 "out.$i" | grep -q '^Path/File access error at Ref: 5 (report)' ||
           fail "round $round: $(tail -n 1 "out.$i")"
-        grep -q 'another run holds the temporary file' "err.$i" ||
+        grep -q "another run holds this directory's temporary file" "err.$i" ||
           fail "round $round: nothing on standard error"
       done
       cmp -s JOBS.RPT reference.RPT || fail "round $round: the report is damaged"

@@ -38,6 +38,14 @@ bool ItemReader::SawBareLineFeed() const {
   return streaming_ ? bareLineFeed_ : HasBareLineFeed(data_);
 }
 
+int ItemReader::LinesRead() const {
+  if (!streaming_) {
+    const int lineFeeds = static_cast<int>(std::count(data_.begin(), data_.end(), '\n'));
+    return lineFeeds + (!data_.empty() && data_.back() != '\n' ? 1 : 0);
+  }
+  return lineFeedsRead_ + (endsInLineFeed_ ? 0 : 1);
+}
+
 bool ItemReader::Refill() {
   if (!source_) return false;
   // The bytes already taken go; their line feeds are still to be counted.
@@ -59,7 +67,9 @@ bool ItemReader::Refill() {
   for (char c : block) {
     if (c == '\n' && !afterCarriageReturn_) bareLineFeed_ = true;
     afterCarriageReturn_ = c == '\r';
+    lineFeedsRead_ += c == '\n' ? 1 : 0;
   }
+  if (!block.empty()) endsInLineFeed_ = block.back() == '\n';
   if (got == 0 || stop != std::string_view::npos) source_ = nullptr;
   data_ = buffer_;
   return !block.empty();

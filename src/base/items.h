@@ -35,6 +35,8 @@ class ItemReader {
   int line() const { return line_; }
   // True when a LF without a CR directly before it was among the bytes read so far.
   bool SawBareLineFeed() const;
+  // The lines of the bytes read so far, a last one without its LF included.
+  int LinesRead() const;
 
  private:
   std::string ReadQuoted();
@@ -57,6 +59,8 @@ class ItemReader {
   size_t itemBytes_ = 0;
   bool bareLineFeed_ = false;
   bool afterCarriageReturn_ = false;
+  int lineFeedsRead_ = 0;
+  bool endsInLineFeed_ = true;  // nothing read yet
 };
 
 // A typed answer read as one item; nullopt when anything but blanks follows it.

@@ -24,12 +24,12 @@ void EndOfRun(Run& run) {
   const std::string& temporary = run.files.temporaryName;
   const FileError removed =
       temporary.empty() ? FileError::kNone : run.platform.files.Remove(temporary);
-  if (run.open.temporary) Require(run.open.temporary->Close());
+  if (run.open.temporary) Require(run.open.temporary->Close(), temporary);
   run.open.temporary.reset();
   if (run.open.source) (void)run.open.source->Close();
   run.open.source.reset();
   run.console.End().Line(kBanner);
-  Require(removed);
+  Require(removed, temporary);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include <csignal>
-#include <cstdio>
-#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/posix_platform.h"
 #include "driver/run_vek.h"
-#include "driver/usage.h"
 
 namespace {
 
@@ -28,23 +27,16 @@ void InstallSignalHandlers() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<std::string_view> text = vek::InformationRequest(argc, argv)) {
-    std::fwrite(text->data(), 1, text->size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
   InstallSignalHandlers();
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   vek::PosixConsole console;
   console.WatchInterrupts(&interruptSignal);
   vek::PosixFileSystem files;
   vek::Platform platform{console, files};
-  const int status = vek::RunVek(platform, commandLine);
+  const int status = vek::RunVek(platform, args);
   if (const int signal = interruptSignal; signal != 0) {
     // The calling shell sees the signal, so a loop over command files stops too.
+    console.Flush();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
   }

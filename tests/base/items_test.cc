@@ -115,8 +115,16 @@ TEST(ReadItemTest, BlockByBlockReadsWhatTheWholeFileHolds) {
         EXPECT_EQ(blocks.line(), whole.line()) << *item << " in steps of " << step;
       }
       EXPECT_EQ(blocks.SawBareLineFeed(), whole.SawBareLineFeed()) << text;
+      EXPECT_EQ(blocks.LinesRead(), whole.LinesRead()) << text;
     }
   }
+}
+
+TEST(ReadItemTest, LinesReadCountALastLineWithoutItsLineFeed) {
+  EXPECT_EQ(ItemReader("").LinesRead(), 0);
+  EXPECT_EQ(ItemReader("a\r\nb\r\n").LinesRead(), 2);
+  EXPECT_EQ(ItemReader("a\r\nb").LinesRead(), 2);
+  EXPECT_EQ(ItemReader("a\nb\n\032c\nd").LinesRead(), 2);
 }
 
 TEST(ReadItemTest, ReadsNoFurtherThanTheItemsAskedFor) {

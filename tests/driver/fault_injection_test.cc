@@ -228,7 +228,7 @@ TEST(FaultInjectionTest, TemporaryFileLockedByAnotherRun) {
   EXPECT_EQ(fs.FileText("B.SCN"), "the created file of the run that holds the lock");
   EXPECT_EQ(fs.FileText("JOBS.RPT"), "the report of the run that holds the lock");
   EXPECT_EQ(fs.FileBytes("A.SCN"), outcome.source);
-  EXPECT_THAT(console.errors, HasSubstr("another run holds the temporary file vek.xxx"));
+  EXPECT_THAT(console.errors, HasSubstr("vek.xxx: another run holds this directory's temporary file"));
   EXPECT_EQ(std::count(console.errors.begin(), console.errors.end(), '\n'), 1);
 }
 

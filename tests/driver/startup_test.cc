@@ -87,7 +87,9 @@ TEST(StartUpTest, CommandFileNameFromTheFirstWord) {
       {"   Jobs", "JOBS.DAT"},
       {"jobs\rlater", "JOBS.DAT"},
       {"C:\\WORK\\JOBS", "C:\\WORK\\JOBS.DAT"},
-      {"..\\JOBS", ".DAT"},
+      {"..\\JOBS", "..\\JOBS.DAT"},
+      {"./jobs", "./JOBS.DAT"},
+      {"w.d/jobs.txt", "W.D/JOBS.DAT"},
       {"a.b.c", "A.DAT"},
   };
   for (const Case& c : cases) {
@@ -237,8 +239,11 @@ TEST(StartUpTest, AtMost499InstructionItems) {
   {
     MemoryFileSystem fs;
     RunResult r = RunCommandFile(fs, all499 + "c500,END\r\n");
-    EXPECT_EQ(r.status, 0);
+    // Nothing that was asked is done.
+    EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.console, StartLines("JOBS.DAT") + kEndLines);
+    EXPECT_EQ(r.errors,
+              "vek: JOBS.DAT:1: more than 499 items before END; no instruction was carried out\n");
   }
 }
 

@@ -14,6 +14,17 @@ namespace vek::testing {
 
 std::vector<std::string> RunResult::ConsoleLines() const { return SplitLines(console); }
 
+std::vector<std::string> RunResult::ErrorLines() const {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < errors.size();) {
+    size_t end = errors.find('\n', start);
+    if (end == std::string::npos) end = errors.size();
+    lines.push_back(errors.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::vector<std::string> RunResult::ReportLines() const { return SplitLines(report); }
 
 std::string CommandFile(std::initializer_list<std::string_view> items) {
@@ -33,6 +44,20 @@ RunResult RunCommandLine(FileSystem& fs, std::string_view commandLine, ScriptedC
   RunResult result;
   result.status = RunVek(platform, commandLine);
   result.console = out.output;
+  result.errors = out.errors;
+  return result;
+}
+
+RunResult RunArguments(FileSystem& fs, std::initializer_list<std::string_view> args,
+                       ScriptedConsole* console) {
+  ScriptedConsole local;
+  ScriptedConsole& out = console != nullptr ? *console : local;
+  Platform platform{out, fs};
+  const std::vector<std::string_view> words(args);
+  RunResult result;
+  result.status = RunVek(platform, std::span<const std::string_view>(words));
+  result.console = out.output;
+  result.errors = out.errors;
   return result;
 }
 

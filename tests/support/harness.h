@@ -19,8 +19,10 @@ namespace vek::testing {
 struct RunResult {
   int status = 0;
   std::string console;
+  std::string errors;  // standard error, a line each ended by LF
   std::string report;  // JOBS.RPT after a run of RunCommandFile or RunJob, when there is one
   std::vector<std::string> ConsoleLines() const;
+  std::vector<std::string> ErrorLines() const;
   std::vector<std::string> ReportLines() const;
 };
 
@@ -32,6 +34,9 @@ RunResult RunCommandFile(MemoryFileSystem& fs, std::string_view commandFileText,
                          ScriptedConsole* console = nullptr);
 RunResult RunCommandLine(FileSystem& fs, std::string_view commandLine,
                          ScriptedConsole* console = nullptr);
+// The program's arguments exactly as given, each one word whatever it holds.
+RunResult RunArguments(FileSystem& fs, std::initializer_list<std::string_view> args,
+                       ScriptedConsole* console = nullptr);
 
 // A job on a built scenery: the source becomes A.SCN and the command file reads input A.SCN,
 // output B.SCN (slots 1 to 4), then the items, one a line, and END. The created file is B.SCN.

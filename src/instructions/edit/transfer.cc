@@ -29,7 +29,7 @@ void ExportInstruction(Run& run) {
   const int cls = NextInteger(run);
   const int number = NextInteger(run);
   if (CheckClassExists(run, cls) || CheckElementExists(run, cls, number)) return;
-  run.console.Line(" Attempting to open " + name + " (Export file)");
+  ShowAttemptingToOpen(run, name, " (Export file)");
   // Replacing one of these would destroy the source, the report or the changed bodies.
   if (IsRunFile(run, name)) {
     StopWithMessage(run,
@@ -38,7 +38,7 @@ void ExportInstruction(Run& run) {
   Body& body = run.body;
   run.store.GetElement(cls, number, body);
   std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kWhole, &file));
+  Require(run.platform.files.Open(name, OpenMode::kWhole, &file), name, "no export file was named");
   FileError error = body.empty() ? FileError::kNone : file->WriteAt(0, body);
   if (error == FileError::kNone) {
     error = file->Close();
@@ -49,7 +49,7 @@ void ExportInstruction(Run& run) {
   if (error != FileError::kNone) {
     // A part of an element must not pass for a whole one.
     (void)run.platform.files.Remove(name);
-    Require(error);
+    Require(error, name);
   }
 }
 
@@ -58,11 +58,11 @@ void ImportInstruction(Run& run) {
   const int cls = NextInteger(run);
   if (CheckClassExists(run, cls)) return;
   RequireReport(run);
-  run.console.Line(" Attempting to open " + name + " (Export file)");
+  ShowAttemptingToOpen(run, name, " (Export file)");
   std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kRead, &file));
+  Require(run.platform.files.Open(name, OpenMode::kRead, &file), name, "no import file was named");
   uint64_t length = 0;
-  Require(file->Length(&length));
+  Require(file->Length(&length), name);
   if (length > kMaxBodyLength) {
     StopWithMessage(run, "Import file (" + name + ") is too large for an element, please check");
   }
@@ -70,7 +70,7 @@ void ImportInstruction(Run& run) {
   body.resize(static_cast<size_t>(length));
   size_t got = 0;
   if (!body.empty() && (file->ReadAt(0, body, &got) != FileError::kNone || got != body.size())) {
-    Fail(Failure::kFileNotFound);
+    Fail(Failure::kFileNotFound, name, "cannot be read");
   }
   (void)file->Close();
   file.reset();

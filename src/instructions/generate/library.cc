@@ -61,17 +61,18 @@ void ReadLibraryFile(Run& run, const std::string& path, Body& data) {
   // Opened for reading only, so that a missing file is not left behind empty.
   FileError error = run.platform.files.Open(path, OpenMode::kRead, &file);
   if (error == FileError::kFileNotFound || error == FileError::kPathNotFound) {
-    StopWithMessage(run, cantFind);
+    StopWithMessage(run, cantFind, path,
+                    error == FileError::kFileNotFound ? "no such file" : "no such directory");
   }
-  Require(error);
+  Require(error, path, "no library file was named");
   uint64_t length = 0;
-  Require(file->Length(&length));
-  if (length == 0) StopWithMessage(run, cantFind);
+  Require(file->Length(&length), path);
+  if (length == 0) StopWithMessage(run, cantFind, path, "empty file");
   if (length >= kLibraryLengthLimit) StopDamaged(run, path, "32768 bytes or more");
   data.resize(length);
   size_t got = 0;
-  Require(file->ReadAt(0, data, &got));
-  if (got != length) Fail(Failure::kAccessError);
+  Require(file->ReadAt(0, data, &got), path);
+  if (got != length) Fail(Failure::kAccessError, path, "cannot be read whole");
   (void)file->Close();
 }
 
@@ -136,7 +137,7 @@ void PlaceLibraryObject(Run& run) {
   ParameterState& p = run.parameters;
   const int cls = p.objectClass < 1 || p.objectClass > kClassCount ? kGateClass : p.objectClass;
   const std::string path = run.files.libraryDirectory + run.files.libraryName;
-  run.console.Line(" Attempting to open " + path + " (scenery file)");
+  ShowAttemptingToOpen(run, path, " (scenery file)");
   Body& file = run.body;
   ReadLibraryFile(run, path, file);
 

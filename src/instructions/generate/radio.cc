@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "instructions/edit/checks.h"
+#include "run/diagnostics.h"
 #include "run/screen.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
@@ -42,6 +43,7 @@ int16_t FrequencyPiece(std::string_view frequency, size_t first, size_t last) {
 bool CheckFrequencyPiece(Run& run, int32_t piece) {
   if (piece >= 0 && piece <= 99) return false;
   run.report.Text("Error: value over 99 or under 0 [").Int(piece).Text("]").End();
+  NoteSkip(run, "value " + std::to_string(piece) + " is over 99 or under 0 (instruction skipped)");
   return true;
 }
 

@@ -4,7 +4,9 @@
 #include <array>
 
 #include "base/fatal.h"
+#include "base/items.h"
 #include "base/text.h"
+#include "run/diagnostics.h"
 #include "run/names.h"
 #include "run/screen.h"
 #include "scenery/encoding.h"
@@ -35,11 +37,9 @@ void OpenReportAndTemporaryFiles(Run& run) {
     run.console.Line(reportLine);
     run.console.Line(temporaryLine);
     if (blocked) {
-      run.platform.console.WriteError("vek: another run holds the temporary file " + name +
-                                      " of this output directory; no file was changed");
-      Fail(Failure::kAccessError);
+      Fail(Failure::kAccessError, name, "another run holds this directory's temporary file");
     }
-    Require(opened);
+    Require(opened, name);
   }
   run.console.Line(reportLine);
   std::unique_ptr<File> report;
@@ -48,9 +48,9 @@ void OpenReportAndTemporaryFiles(Run& run) {
     // Nothing was written to it yet: the run leaves no temporary file of its own behind.
     (void)files.Remove(name);
     temporary->Discard();
-    Fail(FailureFor(error));
+    Require(error, f.reportName, "no input file was named, and it names the report file");
   }
-  run.open.report = std::make_unique<BufferedFileSink>(std::move(report));
+  run.open.report = std::make_unique<BufferedFileSink>(std::move(report), f.reportName);
   run.report.Attach(run.open.report.get());
   run.console.Line(temporaryLine);
   run.open.temporary = std::move(temporary);
@@ -61,20 +61,30 @@ void ClearCreatedFile(Run& run) {
   const std::string& name = run.files.outputName;
   run.console.Line(" Attempting to open " + name + " (output file)");
   std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kReplace, &file));
+  Require(run.platform.files.Open(name, OpenMode::kReplace, &file), name,
+          "no output file was named");
   const FileError closed = file->Close();
   file.reset();
   // Removed even when the close failed, so that no emptied created file is left behind.
   const FileError removed = run.platform.files.Remove(name);
-  Require(closed);
-  Require(removed);
+  Require(closed, name);
+  Require(removed, name);
 }
 
-void ReadAt(File& file, uint64_t position, std::span<uint8_t> out) {
+void ReadAt(File& file, std::string_view name, uint64_t position, std::span<uint8_t> out) {
   size_t got = 0;
-  Require(file.ReadAt(position, out, &got));
+  Require(file.ReadAt(position, out, &got), name);
   // Bytes past the end of the file read as 0.
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), uint8_t{0});
+}
+
+std::string UnreadableSourceCause(uint64_t length, uint16_t chainStart) {
+  if (length < kMinimumSourceLength) {
+    return "not a scenery file (" + std::to_string(length) + " bytes, too short)";
+  }
+  if (length > kMaximumFileLength) return "not a scenery file (larger than 65535 bytes)";
+  return "not a scenery file (its first chain starts at " + std::to_string(chainStart) +
+         ", inside the header)";
 }
 
 void OpenSourceFile(Run& run) {
@@ -82,27 +92,29 @@ void OpenSourceFile(Run& run) {
   run.console.Line(" Attempting to open " + name + " ( input file)");
   std::unique_ptr<File> file;
   FileError error = run.platform.files.Open(name, OpenMode::kRead, &file);
-  if (error == FileError::kFileNotFound) StopWithMessage(run, kBadSource);
-  Require(error);
+  if (error == FileError::kFileNotFound) StopWithMessage(run, kBadSource, name, "no such file");
+  Require(error, name, "no input file was named");
   uint64_t length = 0;
-  Require(file->Length(&length));
+  Require(file->Length(&length), name);
   std::array<uint8_t, 2> chainOne{};
-  ReadAt(*file, ChainOffsetField(1), chainOne);
-  if (!IsReadableSource(length, ReadUnsignedWord(chainOne, 0))) StopWithMessage(run, kBadSource);
+  ReadAt(*file, name, ChainOffsetField(1), chainOne);
+  const uint16_t chainStart = ReadUnsignedWord(chainOne, 0);
+  if (!IsReadableSource(length, chainStart)) {
+    StopWithMessage(run, kBadSource, name, UnreadableSourceCause(length, chainStart));
+  }
   run.open.source = std::move(file);
   run.open.sourceLength = length;
 }
 
 [[noreturn]] void StopCorrupt(Run& run, uint8_t code, uint32_t position) {
-  Bell(run);
-  run.console.Line(CorruptFileMessage(code, position));
-  Fail(Failure::kStop);
+  const std::string message = CorruptFileMessage(code, position);
+  StopWithMessage(run, message, run.files.inputName, TrimBlanks(message));
 }
 
 void ReadHeader(Run& run) {
   File& source = *run.open.source;
   std::array<uint8_t, 34> header{};
-  ReadAt(source, 0, header);
+  ReadAt(source, run.files.inputName, 0, header);
   SceneryCentre& c = run.centre;
   c.eastBytes.emplace();
   c.northBytes.emplace();
@@ -156,7 +168,7 @@ int WalkChain(Run& run, int cls) {
   info.count = 0;
   uint32_t position = info.chainStart;
   for (;;) {
-    ReadAt(*run.open.source, position, window);
+    ReadAt(*run.open.source, run.files.inputName, position, window);
     info.cursor = position;
     RecordStep step = ClassifyRecord(window, position, run.open.sourceLength);
     if (step.kind == RecordKind::kChainEnd) break;
@@ -183,7 +195,7 @@ int WalkChain(Run& run, int cls) {
 void CopyHeader(Run& run) {
   ElementStore& store = run.store;
   store.headerBlock.resize(store.Class(1).chainStart);
-  ReadAt(*run.open.source, 0, store.headerBlock);
+  ReadAt(*run.open.source, run.files.inputName, 0, store.headerBlock);
 }
 
 }  // namespace
@@ -212,7 +224,7 @@ void RunReport(Run& run) {
   run.console.Line(" Created file: " + f.outputName);
   run.report.Line(" Created file: " + f.outputName).End();
 
-  run.store.Attach(run.open.source.get(), run.open.temporary.get());
+  run.store.Attach(run.open.source.get(), run.open.temporary.get(), f.inputName, f.temporaryName);
   ReadHeader(run);
   int total = 0;
   for (int cls = 1; cls <= kClassCount; ++cls) {
@@ -234,6 +246,7 @@ void ReportInstruction(Run& run) {
     static constexpr std::string_view kSkip = "  Instruction skipped (report already done)";
     run.console.Line(kSkip);
     run.report.Line(kSkip);
+    NoteSkip(run, "report already done (instruction skipped)");
     return;
   }
   run.command.reportOpen = true;

@@ -112,7 +112,8 @@ TEST(SaveTest, DeletionsAskForConfirmation) {
     const Bytes source = Scenery({}).Build();
     const RunResult result =
         testing::RunJob(fs, source, {"report", "delete", "3", "2", "save"}, &console);
-    EXPECT_EQ(result.status, 0) << what;
+    // A save that did not happen leaves the run done in part.
+    EXPECT_EQ(result.status, c.proceeds ? 0 : 3) << what;
     EXPECT_THAT(result.console, HasSubstr(std::string("\a\r\n\r\n") + kPrompt + "\r\n")) << what;
     const auto report = SplitLines(fs.FileText("JOBS.RPT"));
     if (c.proceeds) {
@@ -137,7 +138,8 @@ TEST(SaveTest, SecondSaveRewritesTheFileAndAsksAgain) {
   const Bytes source = Scenery({}).Build();
   const RunResult result =
       testing::RunJob(fs, source, {"report", "save", "delete", "3", "2", "save", "save"}, &console);
-  ASSERT_EQ(result.status, 0) << result.console;
+  // The declined save leaves the run done in part, though a later one wrote the file.
+  ASSERT_EQ(result.status, 3) << result.console;
   // The first save wrote the whole scenery; the aborted one left it; the last holds the
   // deletion and nothing of the longer file before it.
   EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery({.river2 = false}).Build());
