@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds VEK, writes the example scenery and library object, and runs examples/DEMO.DAT on them.
+# Builds VEK, writes the example scenery and library object, checks examples/DEMO.DAT and runs it
+# on them.
 set -euo pipefail
 cd "$(dirname "$0")"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -8,6 +9,8 @@ mkdir -p build/demo
 build/examples/vek-example build/demo
 cp examples/DEMO.DAT build/demo/DEMO.DAT
 cd build/demo
+# The command file is checked first; the check opens nothing else and reports nothing here.
+../vek --check DEMO
 status=0
 ../vek DEMO || status=$?
 echo

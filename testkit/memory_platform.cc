@@ -228,6 +228,14 @@ bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
   return Lower(Resolve(a)) == Lower(Resolve(b));
 }
 
+EntryKind MemoryFileSystem::Lookup(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return EntryKind::kNone;
+  std::string path = Resolve(name);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (files_.count(Resolve(path)) != 0) return EntryKind::kFile;
+  return DirectoryExists(path) ? EntryKind::kDirectory : EntryKind::kNone;
+}
+
 void MemoryFileSystem::AddFile(std::string_view name, std::string_view bytes) {
   AddFile(name, Bytes(bytes.begin(), bytes.end()));
 }

@@ -56,6 +56,7 @@ class MemoryFileSystem : public FileSystem {
   FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   FileError Remove(std::string_view name) override;
   bool SameFile(std::string_view a, std::string_view b) override;
+  EntryKind Lookup(std::string_view name) override;
 
   void AddFile(std::string_view name, std::string_view bytes);
   void AddFile(std::string_view name, const Bytes& bytes);

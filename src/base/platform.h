@@ -46,6 +46,13 @@ enum class OpenMode {
   kWhole,
 };
 
+// What a name stands for, found without opening anything.
+enum class EntryKind {
+  kNone,
+  kFile,
+  kDirectory,
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -57,6 +64,8 @@ class FileSystem {
   virtual FileError Remove(std::string_view name) = 0;
   // True when both names resolve to one existing file or are equal regardless of case.
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
+  // What the name, matched as Open matches it, stands for; links are followed.
+  virtual EntryKind Lookup(std::string_view name) = 0;
 };
 
 class Console {

@@ -470,4 +470,11 @@ bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
   return EqualNoCase(givenA, givenB) || EqualNoCase(pathA, pathB);
 }
 
+EntryKind PosixFileSystem::Lookup(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return EntryKind::kNone;
+  struct stat st {};
+  if (stat(ResolvePath(name).c_str(), &st) != 0) return EntryKind::kNone;
+  return S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
+}
+
 }  // namespace vek

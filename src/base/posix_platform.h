@@ -37,6 +37,7 @@ class PosixFileSystem : public FileSystem {
   FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   FileError Remove(std::string_view name) override;
   bool SameFile(std::string_view a, std::string_view b) override;
+  EntryKind Lookup(std::string_view name) override;
 };
 
 // The path a name stands for: "\" separates directories, and a component that does not exist

@@ -40,6 +40,10 @@ class CountingFileSystem : public FileSystem {
     ++requests;
     return inner.SameFile(a, b);
   }
+  EntryKind Lookup(std::string_view name) override {
+    ++requests;
+    return inner.Lookup(name);
+  }
   MemoryFileSystem inner;
   int requests = 0;
 };
