@@ -3,7 +3,7 @@
 # on them.
 set -euo pipefail
 cd "$(dirname "$0")"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target vek vek-example
 mkdir -p build/demo
 build/examples/vek-example build/demo
@@ -16,4 +16,10 @@ status=0
 echo
 echo "Report file:   build/demo/DEMO.RPT"
 echo "Created file:  build/demo/DEMO.SCN (source: build/demo/EXAMPLE.SCN)"
+# What the run changed, as a picture: the created file drawn over its source.
+if [ -f DEMO.SCN ]; then
+  cmake --build .. -j"$(nproc)" --target vek-map >/dev/null
+  ../vek-map --compare EXAMPLE.SCN DEMO.SCN DEMO-compare.svg >/dev/null
+  echo "Changes map:   build/demo/DEMO-compare.svg (open it in a browser)"
+fi
 exit "$status"

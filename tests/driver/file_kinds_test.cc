@@ -305,7 +305,7 @@ TEST(MapFileKindsTest, DeviceStaysAndLinkTargetIsKept) {
     const int status = RunMapCommand(args, files, out, errors);
     if (map.ends_with("FULL")) {
       EXPECT_EQ(status, 1);
-      EXPECT_EQ(errors, "Disk full\n");
+      EXPECT_EQ(errors, "vek-map: " + map + ": disk full\n");
       EXPECT_TRUE(fs::is_character_file(fs::symlink_status(map)));
     } else {
       EXPECT_EQ(status, 0) << errors;
