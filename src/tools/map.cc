@@ -360,7 +360,8 @@ std::vector<Placed> Compare(const Scenery& source, const Scenery& created) {
       }
     };
     if (!a.empty()) {
-      pairBy([](const MapElement& e) { return e.bytes; });
+      // A text key: GCC 12 at -O3 misreads the byte comparison of vector keys as an overread.
+      pairBy([](const MapElement& e) { return std::string(e.bytes.begin(), e.bytes.end()); });
       pairBy([](const MapElement& e) { return std::make_pair(e.view.east, e.view.north); });
       pairBy([](const MapElement&) { return 0; });
     }
@@ -745,7 +746,8 @@ void Markers(std::string& svg, const Picture& pic, const std::vector<Spot>& spot
       // Line ends survive in a tooltip; XmlText would replace them.
       for (size_t end = 0; end != std::string_view::npos;) {
         end = text.find('\n');
-        title += (title.empty() ? "" : "\n") + XmlText(text.substr(0, end));
+        if (!title.empty()) title += '\n';
+        title += XmlText(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
       }
     }
