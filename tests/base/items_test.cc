@@ -146,13 +146,20 @@ TEST(ReadItemTest, ItemsLongerThan64KiBStop) {
     bool fits;
   };
   const size_t kLimit = 64 * 1024;
+  // first, then count times fill, then last.
+  auto text = [](std::string_view first, size_t count, char fill, std::string_view last) {
+    std::string t(first);
+    t.append(count, fill);
+    t.append(last);
+    return t;
+  };
   const Case cases[] = {
-      {"unquoted at the limit", std::string(kLimit, 'a') + "\r\n", true},
-      {"unquoted past the limit", std::string(kLimit + 1, 'a') + "\r\n", false},
-      {"quoted at the limit", "\"" + std::string(kLimit - 2, 'a') + "\",", true},
-      {"quoted past the limit", "\"" + std::string(kLimit - 1, 'a') + "\",", false},
-      {"dropped NUL bytes count", "a" + std::string(kLimit, '\0'), false},
-      {"leading blanks do not count", std::string(kLimit, ' ') + "a", true},
+      {"unquoted at the limit", text("", kLimit, 'a', "\r\n"), true},
+      {"unquoted past the limit", text("", kLimit + 1, 'a', "\r\n"), false},
+      {"quoted at the limit", text("\"", kLimit - 2, 'a', "\","), true},
+      {"quoted past the limit", text("\"", kLimit - 1, 'a', "\","), false},
+      {"dropped NUL bytes count", text("a", kLimit, '\0', ""), false},
+      {"leading blanks do not count", text("", kLimit, ' ', "a"), true},
   };
   for (const Case& c : cases) {
     for (bool whole : {true, false}) {
