@@ -19,26 +19,41 @@ namespace {
 constexpr std::string_view kBadSource = " Bad source file request...";
 constexpr size_t kLargestWindow = 58;
 
-void OpenReportFile(Run& run) {
+// The temporary file is locked before the report file is touched, so that a run blocked by
+// another one in the same output directory changes no file; the console shows the two files in
+// their usual order.
+void OpenReportAndTemporaryFiles(Run& run) {
   FileSettings& f = run.files;
-  run.console.Line(" Attempting to open " + f.reportName + " (report file)");
-  std::unique_ptr<File> file;
-  Require(run.platform.files.Open(f.reportName, OpenMode::kReplace, &file), f.reportName,
-          "no input file was named, and it names the report file");
-  run.open.report = std::make_unique<BufferedFileSink>(std::move(file), f.reportName);
-  run.report.Attach(run.open.report.get());
-}
-
-void OpenTemporaryFile(Run& run) {
-  std::string name = run.files.outputDirectory + "vek.xxx";
-  run.console.Line(" Attempting to open " + name + " (temporary file)");
-  std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kUpdate, &file), name);
+  FileSystem& files = run.platform.files;
+  const std::string reportLine = " Attempting to open " + f.reportName + " (report file)";
+  std::string name = f.outputDirectory + "vek.xxx";
+  const std::string temporaryLine = " Attempting to open " + name + " (temporary file)";
+  std::unique_ptr<File> temporary;
+  const FileError opened = files.Open(name, OpenMode::kUpdate, &temporary);
   // Two runs sharing an output directory would mix their bodies in one temporary file.
-  if (!file->TryLockExclusive()) {
-    Fail(Failure::kAccessError, name, "another run holds this directory's temporary file");
+  const bool blocked = opened == FileError::kNone && !temporary->TryLockExclusive();
+  if (opened != FileError::kNone || blocked) {
+    temporary.reset();
+    run.console.Line(reportLine);
+    run.console.Line(temporaryLine);
+    if (blocked) {
+      Fail(Failure::kAccessError, name, "another run holds this directory's temporary file");
+    }
+    Require(opened, name);
   }
-  run.open.temporary = std::move(file);
+  run.console.Line(reportLine);
+  std::unique_ptr<File> report;
+  if (FileError error = files.Open(f.reportName, OpenMode::kReplace, &report);
+      error != FileError::kNone) {
+    // Nothing was written to it yet: the run leaves no temporary file of its own behind.
+    (void)files.Remove(name);
+    temporary->Discard();
+    Require(error, f.reportName, "no input file was named, and it names the report file");
+  }
+  run.open.report = std::make_unique<BufferedFileSink>(std::move(report), f.reportName);
+  run.report.Attach(run.open.report.get());
+  run.console.Line(temporaryLine);
+  run.open.temporary = std::move(temporary);
   run.files.temporaryName = name;
 }
 
@@ -192,8 +207,7 @@ void RunReport(Run& run) {
       run.platform.files.SameFile(f.reportName, f.inputDirectory + f.inputName)) {
     StopWithMessage(run, "Report file cannot be the same as input, please correct.");
   }
-  OpenReportFile(run);
-  OpenTemporaryFile(run);
+  OpenReportAndTemporaryFiles(run);
   run.report.Line(kBanner).End().Line("    This file: " + run.files.reportName);
 
   f.inputName = f.inputDirectory + f.inputName;
@@ -213,7 +227,10 @@ void RunReport(Run& run) {
   run.store.Attach(run.open.source.get(), run.open.temporary.get(), f.inputName, f.temporaryName);
   ReadHeader(run);
   int total = 0;
-  for (int cls = 1; cls <= kClassCount; ++cls) total += WalkChain(run, cls);
+  for (int cls = 1; cls <= kClassCount; ++cls) {
+    StopIfInterrupted(run.platform.console);
+    total += WalkChain(run, cls);
+  }
 
   static constexpr std::string_view kRule =
       "=====================================================================";
