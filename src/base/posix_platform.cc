@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/items.h"
@@ -49,6 +50,72 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
   closedir(dir);
   return matches == 1 ? match : component;
 }
+
+// How component, written in directory, resolves: as written when it exists so, else the one
+// entry that equals it regardless of case.
+std::string ResolveComponent(const std::string& directory, const std::string& component) {
+  return Exists(directory + component) ? component : MatchComponent(directory, component);
+}
+
+}  // namespace
+
+class NameCache {
+ public:
+  struct Status {
+    bool exists = false;
+    bool directory = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+
+  const std::string& Component(const std::string& directory, const std::string& component) {
+    std::string key = directory + component;
+    auto found = components_.find(key);
+    if (found == components_.end()) {
+      found = components_.emplace(std::move(key), ResolveComponent(directory, component)).first;
+    }
+    return found->second;
+  }
+
+  // What a resolved path stands for, links followed.
+  Status StatusOf(const std::string& path) {
+    auto found = statuses_.find(path);
+    if (found != statuses_.end()) return found->second;
+    Status status;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+      status = {true, S_ISDIR(st.st_mode), st.st_dev, st.st_ino};
+    }
+    statuses_.emplace(path, status);
+    return status;
+  }
+
+  // The run created or removed the entry that path names. Only a component equal to its name
+  // regardless of case can resolve differently now, in whichever spelling of the directory it
+  // was looked up; what a path stands for may have changed through any link, so all of that is
+  // looked at anew.
+  void Changed(const std::string& path) {
+    const std::string_view name = std::string_view(path).substr(path.find_last_of('/') + 1);
+    std::erase_if(components_, [name](const auto& entry) {
+      const std::string& key = entry.first;
+      return EqualNoCase(std::string_view(key).substr(key.find_last_of('/') + 1), name);
+    });
+    statuses_.clear();
+  }
+
+  // A temporary file took the place of path, or was removed.
+  void Replaced(const std::string& temporary, const std::string& path) {
+    Changed(temporary);
+    Changed(path);
+  }
+
+ private:
+  // Keyed by the resolved directory followed by the component as written.
+  std::unordered_map<std::string, std::string> components_;
+  std::unordered_map<std::string, Status> statuses_;
+};
+
+namespace {
 
 std::string ParentOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -254,8 +321,11 @@ class PosixFile : public File {
 // Written under a unique name in the directory of its name, and renamed over the name when whole.
 class WholeFile : public PosixFile {
  public:
-  WholeFile(int fd, std::string temporary, std::string path)
-      : PosixFile(fd, false), temporary_(std::move(temporary)), target_(std::move(path)) {}
+  WholeFile(int fd, std::string temporary, std::string path, std::shared_ptr<NameCache> names)
+      : PosixFile(fd, false),
+        temporary_(std::move(temporary)),
+        target_(std::move(path)),
+        names_(std::move(names)) {}
   ~WholeFile() override { Discard(); }
 
   FileError Close() override {
@@ -265,6 +335,7 @@ class WholeFile : public PosixFile {
       error = ErrorFor(errno, target_, false);
     }
     if (error != FileError::kNone) ::unlink(temporary_.c_str());
+    names_->Replaced(temporary_, target_);
     temporary_.clear();
     return error;
   }
@@ -272,12 +343,14 @@ class WholeFile : public PosixFile {
   void Discard() override {
     if (fd_ >= 0) (void)PosixFile::Close();
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) names_->Changed(temporary_);
     temporary_.clear();
   }
 
  private:
   std::string temporary_;
   std::string target_;
+  std::shared_ptr<NameCache> names_;
 };
 
 FileError WriteAll(int fd, std::span<const uint8_t> data) {
@@ -304,7 +377,9 @@ FileError WriteDevice(const std::string& path, std::span<const uint8_t> data) {
 
 }  // namespace
 
-std::string ResolvePath(std::string_view name) {
+namespace {
+
+std::string ResolveThrough(std::string_view name, NameCache* names) {
   std::string given(name);
   for (char& c : given) {
     if (c == '\\') c = '/';
@@ -321,8 +396,8 @@ std::string ResolvePath(std::string_view name) {
     std::string component = given.substr(i, slash - i);
     std::string directory = resolved;
     if (!component.empty() && component != "." && component != "..") {
-      std::string candidate = directory + component;
-      if (!Exists(candidate)) component = MatchComponent(directory, component);
+      component = names != nullptr ? names->Component(directory, component)
+                                   : ResolveComponent(directory, component);
     }
     resolved += component;
     if (slash < given.size()) resolved += '/';
@@ -330,6 +405,10 @@ std::string ResolvePath(std::string_view name) {
   }
   return resolved;
 }
+
+}  // namespace
+
+std::string ResolvePath(std::string_view name) { return ResolveThrough(name, nullptr); }
 
 PosixConsole::PosixConsole()
     : outputIsTerminal_(isatty(STDOUT_FILENO) == 1), inputIsTerminal_(isatty(STDIN_FILENO) == 1) {}
@@ -408,9 +487,17 @@ std::optional<std::string> PosixConsole::ReadLine() {
   return line;
 }
 
+PosixFileSystem::PosixFileSystem() : names_(std::make_shared<NameCache>()) {}
+
+PosixFileSystem::~PosixFileSystem() = default;
+
+std::string PosixFileSystem::Resolve(std::string_view name) {
+  return ResolveThrough(name, names_.get());
+}
+
 FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = ResolvePath(name);
+  std::string path = Resolve(name);
   int fd = -1;
   if (mode == OpenMode::kRead) {
     // Without O_NONBLOCK the open of a FIFO would wait for a writer.
@@ -419,6 +506,7 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
   } else if (mode == OpenMode::kUpdate) {
     fd = OpenLockable(path);
     if (fd < 0) return ErrorFor(errno, path, false);
+    names_->Changed(path);
     *file = std::make_unique<PosixFile>(fd, true, path);
     return FileError::kNone;
   } else {
@@ -437,7 +525,8 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
       if (fd < 0) return ErrorFor(errno, path, false);
       // A replaced file keeps its permissions; a new one gets those of any created file.
       (void)fchmod(fd, replacing ? (old.st_mode & 07777) : CreationMode());
-      *file = std::make_unique<WholeFile>(fd, std::move(temporary), std::move(path));
+      names_->Changed(temporary);
+      *file = std::make_unique<WholeFile>(fd, std::move(temporary), std::move(path), names_);
       return FileError::kNone;
     } else {
       if (kind == Kind::kLinkToReplace && ::unlink(path.c_str()) != 0) {
@@ -445,6 +534,7 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
       }
       fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                   0666);
+      names_->Changed(path);  // created, or a link replaced by a file
       if (fd < 0) return ErrorFor(errno, path, false);
     }
   }
@@ -462,7 +552,7 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
 
 FileError PosixFileSystem::Remove(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = ResolvePath(name);
+  std::string path = Resolve(name);
   int error = 0;
   switch (KindOf(path, &error)) {
     case Kind::kMissing:
@@ -475,18 +565,21 @@ FileError PosixFileSystem::Remove(std::string_view name) {
     case Kind::kLinkToReplace:
       break;
   }
-  if (::unlink(path.c_str()) == 0) return FileError::kNone;
+  if (::unlink(path.c_str()) == 0) {
+    names_->Changed(path);
+    return FileError::kNone;
+  }
   return ErrorFor(errno, path, true);
 }
 
 bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
-  std::string pathA = ResolvePath(a);
-  std::string pathB = ResolvePath(b);
-  struct stat stA {
-  }, stB{};
-  if (stat(pathA.c_str(), &stA) == 0 && stat(pathB.c_str(), &stB) == 0) {
-    return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
-  }
+  std::string pathA = Resolve(a);
+  std::string pathB = Resolve(b);
+  // One path is one file when it exists and one name when it does not.
+  if (pathA == pathB) return true;
+  const NameCache::Status stA = names_->StatusOf(pathA);
+  const NameCache::Status stB = names_->StatusOf(pathB);
+  if (stA.exists && stB.exists) return stA.device == stB.device && stA.inode == stB.inode;
   std::string givenA(a), givenB(b);
   for (char& c : givenA) c = c == '\\' ? '/' : c;
   for (char& c : givenB) c = c == '\\' ? '/' : c;
@@ -495,14 +588,14 @@ bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
 
 EntryKind PosixFileSystem::Lookup(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return EntryKind::kNone;
-  struct stat st {};
-  if (stat(ResolvePath(name).c_str(), &st) != 0) return EntryKind::kNone;
-  return S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
+  const NameCache::Status status = names_->StatusOf(Resolve(name));
+  if (!status.exists) return EntryKind::kNone;
+  return status.directory ? EntryKind::kDirectory : EntryKind::kFile;
 }
 
 FileError PosixFileSystem::ReplaceWhole(std::string_view name, std::span<const uint8_t> data) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  const std::string path = ResolvePath(name);
+  const std::string path = Resolve(name);
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) {
     if (S_ISCHR(st.st_mode)) return WriteDevice(path, data);
@@ -543,6 +636,7 @@ FileError PosixFileSystem::ReplaceWhole(std::string_view name, std::span<const u
     error = ErrorFor(errno, path, false);
   }
   if (error != FileError::kNone) ::unlink(temporary.c_str());
+  names_->Replaced(temporary, path);
   return error;
 }
 

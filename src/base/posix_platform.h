@@ -2,6 +2,7 @@
 #pragma once
 
 #include <csignal>
+#include <memory>
 #include <string>
 
 #include "base/platform.h"
@@ -32,13 +33,26 @@ class PosixConsole : public Console {
   const volatile std::sig_atomic_t* interrupt_ = nullptr;
 };
 
+class NameCache;
+
+// Names are resolved once: what a name resolved to, and what a resolved path stands for, are
+// remembered until the run itself creates, removes or renames an entry that could change them.
+// Changes made by other processes meanwhile are not seen.
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem();
+  ~PosixFileSystem() override;
   FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   FileError Remove(std::string_view name) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
   FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data) override;
+  // ResolvePath through what this file system remembers.
+  std::string Resolve(std::string_view name);
+
+ private:
+  // Shared with the whole files it opens, which rename their temporary file when closed.
+  std::shared_ptr<NameCache> names_;
 };
 
 // The path a name stands for: "\" separates directories, and a component that does not exist

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +264,63 @@ TEST_F(PosixPlatformTest, SameFile) {
   EXPECT_TRUE(fs_.SameFile(dir_ + "\\NEW\\OUT.SCN", Path("new/out.scn")));
   EXPECT_FALSE(fs_.SameFile(Path("new/out.scn"), Path("new/out2.scn")));
   EXPECT_FALSE(fs_.SameFile(Path("other.txt"), Path("new/other.txt")));
+}
+
+// A resolution is remembered, so a file made behind the run's back is not seen; whatever the run
+// itself creates, removes or renames into place is.
+TEST_F(PosixPlatformTest, ResolutionsFollowTheRunsOwnChanges) {
+  Make("Old.txt", "x");
+  EXPECT_EQ(fs_.Resolve(Path("late.txt")), Path("late.txt"));
+  Make("LATE.TXT");
+  EXPECT_EQ(fs_.Resolve(Path("late.txt")), Path("late.txt"));
+
+  EXPECT_EQ(fs_.Resolve(Path("old.txt")), Path("Old.txt"));
+  ASSERT_EQ(fs_.Remove(Path("OLD.TXT")), FileError::kNone);
+  EXPECT_EQ(fs_.Resolve(Path("old.txt")), Path("old.txt"));
+  EXPECT_EQ(fs_.Lookup(Path("old.txt")), EntryKind::kNone);
+
+  const std::string text = "bytes";
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  struct Create {
+    const char* made;
+    OpenMode mode;
+  };
+  for (const Create& c :
+       {Create{"REPORT.RPT", OpenMode::kReplace}, Create{"VEK.XXX", OpenMode::kUpdate},
+        Create{"OUT.SCN", OpenMode::kWhole}}) {
+    std::string asked = c.made;
+    for (char& ch : asked) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(fs_.Resolve(Path(asked)), Path(asked));
+    EXPECT_EQ(fs_.Lookup(Path(asked)), EntryKind::kNone);
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs_.Open(Path(c.made), c.mode, &file), FileError::kNone);
+    ASSERT_EQ(file->WriteAt(0, bytes), FileError::kNone);
+    ASSERT_EQ(file->Close(), FileError::kNone);
+    EXPECT_EQ(fs_.Resolve(Path(asked)), Path(c.made)) << c.made;
+    EXPECT_EQ(fs_.Lookup(Path(asked)), EntryKind::kFile) << c.made;
+    EXPECT_TRUE(fs_.SameFile(Path(asked), Path(c.made))) << c.made;
+  }
+  EXPECT_EQ(fs_.Resolve(Path("export.dat")), Path("export.dat"));
+  ASSERT_EQ(fs_.ReplaceWhole(Path("Export.DAT"), bytes), FileError::kNone);
+  EXPECT_EQ(fs_.Resolve(Path("export.dat")), Path("Export.DAT"));
+  EXPECT_EQ(Read("Export.DAT"), "bytes");
+}
+
+// What a name stands for is looked at anew after any change, since a link may lead to the file
+// that changed under another name.
+TEST_F(PosixPlatformTest, LinksSeeTheFileTheRunCreatesOrRemoves) {
+  ASSERT_EQ(symlink("target.scn", Path("link.scn").c_str()), 0);
+  EXPECT_EQ(fs_.Lookup(Path("LINK.SCN")), EntryKind::kNone);
+  EXPECT_FALSE(fs_.SameFile(Path("link.scn"), Path("target.scn")));
+  {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs_.Open(Path("target.scn"), OpenMode::kReplace, &file), FileError::kNone);
+  }
+  EXPECT_EQ(fs_.Lookup(Path("LINK.SCN")), EntryKind::kFile);
+  EXPECT_TRUE(fs_.SameFile(Path("link.scn"), Path("target.scn")));
+  ASSERT_EQ(fs_.Remove(Path("TARGET.SCN")), FileError::kNone);
+  EXPECT_EQ(fs_.Lookup(Path("link.scn")), EntryKind::kNone);
+  EXPECT_FALSE(fs_.SameFile(Path("link.scn"), Path("target.scn")));
 }
 
 }  // namespace
