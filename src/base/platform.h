@@ -76,6 +76,9 @@ class FileSystem {
     (void)data;
     return FileError::kAccessError;
   }
+  // A file system may remember how names resolved until the run changes them itself; this makes
+  // it look again, after a wait in which anyone may have changed the directories.
+  virtual void ForgetNames() {}
 };
 
 class Console {

@@ -103,6 +103,11 @@ class NameCache {
     statuses_.clear();
   }
 
+  void Forget() {
+    components_.clear();
+    statuses_.clear();
+  }
+
   // A temporary file took the place of path, or was removed.
   void Replaced(const std::string& temporary, const std::string& path) {
     Changed(temporary);
@@ -494,6 +499,8 @@ PosixFileSystem::~PosixFileSystem() = default;
 std::string PosixFileSystem::Resolve(std::string_view name) {
   return ResolveThrough(name, names_.get());
 }
+
+void PosixFileSystem::ForgetNames() { names_->Forget(); }
 
 FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;

@@ -47,6 +47,7 @@ class PosixFileSystem : public FileSystem {
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
   FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data) override;
+  void ForgetNames() override;
   // ResolvePath through what this file system remembers.
   std::string Resolve(std::string_view name);
 

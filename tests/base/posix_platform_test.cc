@@ -266,13 +266,16 @@ TEST_F(PosixPlatformTest, SameFile) {
   EXPECT_FALSE(fs_.SameFile(Path("other.txt"), Path("new/other.txt")));
 }
 
-// A resolution is remembered, so a file made behind the run's back is not seen; whatever the run
-// itself creates, removes or renames into place is.
+// A resolution is remembered, so a file made behind the run's back is not seen until the run
+// forgets what it knew; whatever the run itself creates, removes or renames into place is.
 TEST_F(PosixPlatformTest, ResolutionsFollowTheRunsOwnChanges) {
   Make("Old.txt", "x");
   EXPECT_EQ(fs_.Resolve(Path("late.txt")), Path("late.txt"));
   Make("LATE.TXT");
   EXPECT_EQ(fs_.Resolve(Path("late.txt")), Path("late.txt"));
+  // After a wait for the user anything may have changed.
+  fs_.ForgetNames();
+  EXPECT_EQ(fs_.Resolve(Path("late.txt")), Path("LATE.TXT"));
 
   EXPECT_EQ(fs_.Resolve(Path("old.txt")), Path("Old.txt"));
   ASSERT_EQ(fs_.Remove(Path("OLD.TXT")), FileError::kNone);
