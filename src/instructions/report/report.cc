@@ -135,8 +135,7 @@ void ReadHeader(Run& run) {
 }
 
 void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
-                      std::span<const uint8_t> window) {
-  ElementView view = DescribeElement(cls, window);
+                      std::span<const uint8_t> window, const ElementView& view) {
   TextChannel& out = run.report;
   out.Int(number).Text("  ");
   if (view.altered) {
@@ -182,7 +181,7 @@ int WalkChain(Run& run, int cls) {
     entry.range = view.range;
     entry.color = view.color;
     int number = store.IndexElement(cls, entry);
-    WriteElementLine(run, cls, number, entry, window);
+    WriteElementLine(run, cls, number, entry, window, view);
     position += static_cast<uint32_t>(length);
   }
   run.console.Text(" # of ").Text(info.label).Text(": ").Int(info.count).End();
