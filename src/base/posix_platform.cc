@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -207,7 +208,15 @@ class PosixFile : public File {
     if (fd_ >= 0) ::close(fd_);
   }
 
+  // A file that is read is asked its length right after it is opened, which looked at it already.
+  void RememberLength(uint64_t length) { lengthAtOpen_ = length; }
+
   FileError Length(uint64_t* length) override {
+    if (lengthAtOpen_) {
+      *length = *lengthAtOpen_;
+      lengthAtOpen_.reset();
+      return FileError::kNone;
+    }
     struct stat st {};
     if (fstat(fd_, &st) != 0) return FileError::kAccessError;
     *length = static_cast<uint64_t>(st.st_size);
@@ -277,7 +286,7 @@ class PosixFile : public File {
     // Reaching past the buffered bytes needs a refill, unless they already end at the file's end.
     const bool atEnd = bufferFill_ < kReadBufferSize;
     if (!inside || (position - bufferStart_ + out.size() > bufferFill_ && !atEnd)) {
-      if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kReadBufferSize);
+      if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kReadBufferSize);
       bufferFill_ = 0;
       size_t filled = 0;
       FileError error = ReadDirect(position, {buffer_.get(), kReadBufferSize}, &filled);
@@ -321,6 +330,7 @@ class PosixFile : public File {
   std::unique_ptr<uint8_t[]> buffer_;
   uint64_t bufferStart_ = 0;
   size_t bufferFill_ = 0;  // 0: nothing buffered
+  std::optional<uint64_t> lengthAtOpen_;
 };
 
 // Written under a unique name in the directory of its name, and renamed over the name when whole.
@@ -553,7 +563,9 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
     return FileError::kAccessError;
   }
   // Files created empty are only written (report, created and export files).
-  *file = std::make_unique<PosixFile>(fd, mode == OpenMode::kRead);
+  auto opened = std::make_unique<PosixFile>(fd, mode == OpenMode::kRead);
+  if (mode == OpenMode::kRead) opened->RememberLength(static_cast<uint64_t>(st.st_size));
+  *file = std::move(opened);
   return FileError::kNone;
 }
 
