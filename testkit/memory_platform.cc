@@ -155,6 +155,7 @@ FileError MemoryFileSystem::Open(std::string_view name, OpenMode mode,
   if (directories_.count(path) != 0) return FileError::kAccessError;
   if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
   auto it = files_.find(path);
+  if (it != files_.end() && mode == OpenMode::kCreateNew) return FileError::kAccessError;
   if (it == files_.end()) {
     if (mode == OpenMode::kRead) return FileError::kFileNotFound;
     it = files_.emplace(path, std::make_shared<Data>()).first;
@@ -171,6 +172,20 @@ FileError MemoryFileSystem::Remove(std::string_view name) {
   if (FileError e = Injected(path, Operation::kRemove); e != FileError::kNone) return e;
   if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
   if (files_.erase(path) == 0) return FileError::kFileNotFound;
+  return FileError::kNone;
+}
+
+FileError MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
+  if (from.empty() || to.empty()) return FileError::kBadFileName;
+  const std::string source = Resolve(from);
+  const std::string target = Resolve(to);
+  if (directories_.count(target) != 0) return FileError::kAccessError;
+  if (!DirectoryExists(DirectoryOf(target))) return FileError::kPathNotFound;
+  auto it = files_.find(source);
+  if (it == files_.end()) return FileError::kFileNotFound;
+  std::shared_ptr<Data> data = it->second;
+  files_.erase(it);
+  files_[target] = std::move(data);
   return FileError::kNone;
 }
 

@@ -39,6 +39,7 @@ class MemoryFileSystem : public FileSystem {
 
   FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   FileError Remove(std::string_view name) override;
+  FileError Rename(std::string_view from, std::string_view to) override;
   bool SameFile(std::string_view a, std::string_view b) override;
 
   void AddFile(std::string_view name, std::string_view bytes);

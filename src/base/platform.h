@@ -35,9 +35,10 @@ class File {
 };
 
 enum class OpenMode {
-  kRead,     // existing file, reading only
-  kReplace,  // created or emptied, reading and writing
-  kUpdate,   // created when absent, contents kept, reading and writing
+  kRead,       // existing file, reading only
+  kReplace,    // created or emptied, reading and writing
+  kUpdate,     // created when absent, contents kept, reading and writing
+  kCreateNew,  // created, failing when the name exists; for unique temporary names
 };
 
 class FileSystem {
@@ -46,6 +47,11 @@ class FileSystem {
   // Names may use "\" as directory separator and match existing entries regardless of case.
   virtual FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) = 0;
   virtual FileError Remove(std::string_view name) = 0;
+  // Puts the file from over the name to, in one step; refused when to names anything but a
+  // regular file or a link (a device or a directory is never replaced).
+  virtual FileError Rename(std::string_view /*from*/, std::string_view /*to*/) {
+    return FileError::kAccessError;
+  }
   // True when both names resolve to one existing file or are equal regardless of case.
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
 };

@@ -271,6 +271,9 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
     case OpenMode::kUpdate:
       flags |= O_RDWR | O_CREAT;
       break;
+    case OpenMode::kCreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
   }
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return ErrorFor(errno, path, mode == OpenMode::kRead);
@@ -280,7 +283,8 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
     return FileError::kAccessError;
   }
   // Files created empty are only written (report, created and export files).
-  *file = std::make_unique<PosixFile>(fd, mode != OpenMode::kReplace);
+  *file =
+      std::make_unique<PosixFile>(fd, mode != OpenMode::kReplace && mode != OpenMode::kCreateNew);
   return FileError::kNone;
 }
 
@@ -289,6 +293,20 @@ FileError PosixFileSystem::Remove(std::string_view name) {
   std::string path = ResolvePath(name);
   if (::unlink(path.c_str()) == 0) return FileError::kNone;
   return ErrorFor(errno, path, true);
+}
+
+FileError PosixFileSystem::Rename(std::string_view from, std::string_view to) {
+  for (std::string_view name : {from, to}) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
+  }
+  std::string source = ResolvePath(from);
+  std::string target = ResolvePath(to);
+  struct stat st {};
+  if (lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    return FileError::kAccessError;
+  }
+  if (::rename(source.c_str(), target.c_str()) == 0) return FileError::kNone;
+  return ErrorFor(errno, target, false);
 }
 
 bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {

@@ -28,6 +28,7 @@ class PosixFileSystem : public FileSystem {
  public:
   FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   FileError Remove(std::string_view name) override;
+  FileError Rename(std::string_view from, std::string_view to) override;
   bool SameFile(std::string_view a, std::string_view b) override;
 };
 
