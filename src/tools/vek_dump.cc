@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
   std::string out;
   std::string errors;
   int status = vek::RunDumpCommand(args, platform, out, errors);
-  const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+  bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+  written = std::fflush(stdout) == 0 && written;
+  if (!written) errors += "vek-dump: standard output could not be written\n";
   std::fwrite(errors.data(), 1, errors.size(), stderr);
-  return written && std::fflush(stdout) == 0 ? status : 1;
+  return written ? status : 1;
 }

@@ -192,5 +192,43 @@ TEST_F(PosixPlatformTest, SameFile) {
   EXPECT_FALSE(fs_.SameFile(Path("other.txt"), Path("new/other.txt")));
 }
 
+TEST_F(PosixPlatformTest, CreateNewRefusesAnExistingName) {
+  Make("taken.tmp", "old");
+  EXPECT_EQ(OpenError(Path("taken.tmp"), OpenMode::kCreateNew), FileError::kAccessError);
+  EXPECT_EQ(Read("taken.tmp"), "old");
+  EXPECT_EQ(OpenError(Path("fresh.tmp"), OpenMode::kCreateNew), FileError::kNone);
+  EXPECT_TRUE(std::filesystem::exists(Path("fresh.tmp")));
+}
+
+// A rename replaces a file or a link itself; a directory or a FIFO named as the target stays.
+TEST_F(PosixPlatformTest, RenameReplacesFilesAndLinksOnly) {
+  Make("keep.txt", "target");
+  ASSERT_EQ(symlink(Path("keep.txt").c_str(), Path("link").c_str()), 0);
+  MakeDirectory("dir");
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  Make("OLD.SCN", "old");
+  struct Case {
+    const char* target;
+    FileError error;
+  };
+  const Case cases[] = {
+      {"old.scn", FileError::kNone},  // the existing entry, matched regardless of case
+      {"link", FileError::kNone},        {"dir", FileError::kAccessError},
+      {"fifo", FileError::kAccessError}, {"nodir/x", FileError::kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    Make("new.tmp", "new");
+    EXPECT_EQ(fs_.Rename(Path("new.tmp"), Path(c.target)), c.error) << c.target;
+  }
+  EXPECT_EQ(Read("OLD.SCN"), "new");
+  EXPECT_FALSE(std::filesystem::exists(Path("old.scn")));
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("link")));
+  EXPECT_EQ(Read("link"), "new");
+  EXPECT_EQ(Read("keep.txt"), "target");
+  EXPECT_TRUE(std::filesystem::is_directory(Path("dir")));
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
+  EXPECT_EQ(Read("new.tmp"), "new");
+}
+
 }  // namespace
 }  // namespace vek
