@@ -165,10 +165,10 @@ inline const MemoryFileSystem::Bytes* Find(const Snapshot& snapshot, std::string
   return matches == 1 ? match : nullptr;
 }
 
-// Runs the command file JOBS.DAT of fs and checks what holds for every run: exit status 0 or 1,
-// a stop notice after a stop, the source file untouched, and after a normal end no temporary
-// file left that was not there before (unless the command file itself names one). Returns 0 when
-// all holds; *exitStatus gets the exit status.
+// Runs the command file JOBS.DAT of fs and checks what holds for every run: exit status 0, 1 or
+// 3, a stop notice and a line on standard error after a stop, the source file untouched, and after
+// a normal end no temporary file left that was not there before (unless the command file itself
+// names one). Returns 0 when all holds; *exitStatus gets the exit status.
 inline int RunAndCheck(MemoryFileSystem& fs, ScriptedConsole& console, int* exitStatus = nullptr) {
   const Snapshot before = TakeSnapshot(fs);
   const bool namesTemporary = Lower(fs.FileText("JOBS.DAT")).find("vek.xxx") != std::string::npos;
@@ -182,8 +182,11 @@ inline int RunAndCheck(MemoryFileSystem& fs, ScriptedConsole& console, int* exit
                               "--- status " + std::to_string(status) + "\n";
     std::fwrite(shown.data(), 1, shown.size(), stderr);
   }
-  if (status != 0 && status != 1) return Broken("exit status other than 0 or 1");
+  if (status != 0 && status != 1 && status != 3) return Broken("exit status other than 0, 1, 3");
   if (status == 1 && !HasStopNotice(console.output)) return Broken("stop without a stop notice");
+  if (status == 1 && console.errors.rfind("vek: ") == std::string::npos) {
+    return Broken("stop without a line on standard error");
+  }
   std::string source = ReportedSourceName(fs.FileText("JOBS.RPT"));
   if (!source.empty()) {
     const MemoryFileSystem::Bytes* original = Find(before, source);
@@ -192,7 +195,7 @@ inline int RunAndCheck(MemoryFileSystem& fs, ScriptedConsole& console, int* exit
       return Broken("the source file was written");
     }
   }
-  if (status == 0 && !namesTemporary) {
+  if (status != 1 && !namesTemporary) {
     for (const std::string& name : fs.FileNames()) {
       std::string lower = Lower(name);
       if (lower.size() >= 7 && lower.compare(lower.size() - 7, 7, "vek.xxx") == 0 &&

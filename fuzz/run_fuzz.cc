@@ -184,6 +184,12 @@ void PutSection(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+std::vector<std::string_view> GrammarKeywords() {
+  std::vector<std::string_view> keywords;
+  for (const Instruction& row : kGrammar) keywords.push_back(row.keyword);
+  return keywords;
+}
+
 std::vector<uint8_t> EncodeRunInput(const RunInput& input) {
   std::vector<uint8_t> out;
   PutSection(out, input.scenery);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek::fuzz {
@@ -34,5 +35,8 @@ struct RunInput {
 // The bytes that FuzzWholeRun reads back as this input; an argument that is no pool value is
 // written out as an item of its own (at most 31 bytes of it).
 std::vector<uint8_t> EncodeRunInput(const RunInput& input);
+
+// The keywords the grammar writes, each as often as the grammar holds it.
+std::vector<std::string_view> GrammarKeywords();
 
 }  // namespace vek::fuzz

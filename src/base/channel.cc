@@ -16,8 +16,8 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 }  // namespace
 
-BufferedFileSink::BufferedFileSink(std::unique_ptr<File> file)
-    : file_(std::move(file)), buffer_(new uint8_t[kBufferSize]) {
+BufferedFileSink::BufferedFileSink(std::unique_ptr<File> file, std::string name)
+    : file_(std::move(file)), name_(std::move(name)), buffer_(new uint8_t[kBufferSize]) {
   next_ = buffer_.get();
   end_ = next_ + kBufferSize;
 }
@@ -45,7 +45,7 @@ void BufferedFileSink::Flush() {
   FileError error = file_->WriteAt(position_, {buffer_.get(), fill});
   position_ += fill;
   next_ = buffer_.get();
-  Require(error);
+  Require(error, name_);
 }
 
 void BufferedFileSink::Close() {
@@ -53,7 +53,7 @@ void BufferedFileSink::Close() {
   Flush();
   FileError error = file_->Close();
   file_.reset();
-  Require(error);
+  Require(error, name_);
 }
 
 void BufferedFileSink::Abandon() {

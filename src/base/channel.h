@@ -48,7 +48,8 @@ class ConsoleSink : public ByteSink {
 // A file written front to back through one buffer; a failed write is a fatal stop.
 class BufferedFileSink : public ByteSink {
  public:
-  explicit BufferedFileSink(std::unique_ptr<File> file);
+  // The name is the file's, for the line on standard error when a write fails.
+  explicit BufferedFileSink(std::unique_ptr<File> file, std::string name = {});
   ~BufferedFileSink() override;
   void Put(std::string_view bytes) override;
   void Put(const uint8_t* data, size_t size);
@@ -63,6 +64,7 @@ class BufferedFileSink : public ByteSink {
   size_t Fill() const { return static_cast<size_t>(next_ - buffer_.get()); }
 
   std::unique_ptr<File> file_;
+  std::string name_;
   std::unique_ptr<uint8_t[]> buffer_;
   uint64_t position_ = 0;
 };

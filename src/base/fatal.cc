@@ -47,10 +47,49 @@ Failure FailureFor(FileError error) {
   return Failure::kAccessError;
 }
 
-void Fail(Failure failure) { throw FatalStop{failure}; }
+std::string_view FailureCause(Failure failure) {
+  switch (failure) {
+    case Failure::kStop:
+      return "stopped";
+    case Failure::kFileNotFound:
+      return "no such file";
+    case Failure::kPathNotFound:
+      return "no such directory";
+    case Failure::kBadFileName:
+      return "bad file name";
+    case Failure::kAccessError:
+      return "cannot be used as asked (access error)";
+    case Failure::kDiskFull:
+      return "disk full";
+    case Failure::kInputPastEnd:
+      return "the command file ends before its END item";
+    case Failure::kSubscriptOutOfRange:
+      return "subscript out of range";
+    case Failure::kOverflow:
+      return "overflow (a number out of range)";
+    case Failure::kIllegalFunctionCall:
+      return "illegal function call (a value that does not fit a byte)";
+    case Failure::kBadFileNameOrNumber:
+      return "the report file is not open yet (report must come first)";
+  }
+  return "stopped";
+}
+
+void Fail(Failure failure) { throw FatalStop{failure, {}, {}}; }
+
+void Fail(Failure failure, std::string_view file, std::string_view cause) {
+  throw FatalStop{failure, std::string(file), std::string(cause)};
+}
 
 void Require(FileError error) {
   if (error != FileError::kNone) Fail(FailureFor(error));
+}
+
+void Require(FileError error, std::string_view file, std::string_view unnamed) {
+  if (error == FileError::kNone) return;
+  const bool namesNoFile = file.empty() || file.back() == '\\' || file.back() == '/';
+  if (namesNoFile && !unnamed.empty()) Fail(FailureFor(error), {}, unnamed);
+  Fail(FailureFor(error), file);
 }
 
 }  // namespace vek

@@ -2,6 +2,9 @@
 // stop notice and returns exit status 1; nothing below main ends the process.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "base/platform.h"
 
 namespace vek {
@@ -22,13 +25,21 @@ enum class Failure {
 
 struct FatalStop {
   Failure failure;
+  std::string file;   // the file concerned, for the line on standard error; empty for none
+  std::string cause;  // the cause in words, where the failure's own text does not say it
 };
 
 const char* FailureText(Failure failure);
 Failure FailureFor(FileError error);
+// The cause of a failure in words, for the line on standard error.
+std::string_view FailureCause(Failure failure);
 
 [[noreturn]] void Fail(Failure failure);
+[[noreturn]] void Fail(Failure failure, std::string_view file, std::string_view cause = {});
 // Stops with the failure that fits error; does nothing for FileError::kNone.
 void Require(FileError error);
+// The same, naming the file; unnamed is the cause when the name names no file at all (empty,
+// or a directory alone).
+void Require(FileError error, std::string_view file, std::string_view unnamed = {});
 
 }  // namespace vek

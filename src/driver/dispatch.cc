@@ -17,7 +17,8 @@ namespace vek {
 namespace {
 
 // Every keyword of the command language, one row per instruction, with the action that carries
-// it out. A row whose action is not there yet reads as a comment.
+// it out. The fuzz grammar and dictionary, the command reference and the manual page name
+// exactly these keywords.
 constexpr DispatchRow kDispatchTable[] = {
     {{"outdir"}, SetOutputDirectory},
     {{"indir"}, SetInputDirectory},
@@ -75,15 +76,24 @@ constexpr DispatchRow kDispatchTable[] = {
     {{"save"}, RunSave},
 };
 
+constexpr bool EveryRowNamesAKeyword() {
+  for (const DispatchRow& row : kDispatchTable) {
+    if (row.keywords[0].empty()) return false;
+  }
+  return true;
+}
+static_assert(EveryRowNamesAKeyword());
+
 }  // namespace
 
 std::span<const DispatchRow> DispatchTable() { return kDispatchTable; }
 
 const DispatchRow* FindDispatchRow(std::string_view keyword) {
+  // Unused keyword slots are empty, and an item of blanks trims to the empty keyword.
   if (keyword.empty()) return nullptr;
   for (const DispatchRow& row : kDispatchTable) {
     for (std::string_view k : row.keywords) {
-      if (k == keyword) return row.action != nullptr ? &row : nullptr;
+      if (k == keyword) return &row;
     }
   }
   return nullptr;

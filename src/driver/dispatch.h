@@ -13,7 +13,7 @@ using Action = void (*)(Run&);
 
 struct DispatchRow {
   std::array<std::string_view, 3> keywords;
-  Action action;
+  void (&action)(Run&);  // a reference, so that no row can be without its action
 };
 
 std::span<const DispatchRow> DispatchTable();

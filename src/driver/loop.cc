@@ -20,12 +20,14 @@ void EndOfRun(Run& run) {
   run.command.ending = true;
   if (run.open.report) run.open.report->Close();
   run.report.Attach(nullptr);
-  if (run.open.temporary) Require(run.open.temporary->Close());
+  if (run.open.temporary) Require(run.open.temporary->Close(), run.files.temporaryName);
   run.open.temporary.reset();
   if (run.open.source) (void)run.open.source->Close();
   run.open.source.reset();
   run.console.End().Line(kBanner);
-  if (!run.files.temporaryName.empty()) Require(run.platform.files.Remove(run.files.temporaryName));
+  if (!run.files.temporaryName.empty()) {
+    Require(run.platform.files.Remove(run.files.temporaryName), run.files.temporaryName);
+  }
 }
 
 }  // namespace

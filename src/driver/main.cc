@@ -1,22 +1,13 @@
-#include <cstdio>
-#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/posix_platform.h"
 #include "driver/run_vek.h"
-#include "driver/usage.h"
 
 int main(int argc, char** argv) {
-  if (std::optional<std::string_view> text = vek::InformationRequest(argc, argv)) {
-    std::fwrite(text->data(), 1, text->size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   vek::PosixConsole console;
   vek::PosixFileSystem files;
   vek::Platform platform{console, files};
-  return vek::RunVek(platform, commandLine);
+  return vek::RunVek(platform, args);
 }

@@ -1,9 +1,17 @@
 #include "driver/run_vek.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "base/fatal.h"
+#include "base/items.h"
 #include "base/text.h"
 #include "driver/loop.h"
+#include "driver/options.h"
 #include "driver/startup.h"
+#include "driver/usage.h"
+#include "run/diagnostics.h"
 
 namespace vek {
 
@@ -16,6 +24,58 @@ void AbandonFiles(Run& run) {
   run.open.report.reset();
   if (run.open.temporary) (void)run.open.temporary->Close();
   if (run.open.source) (void)run.open.source->Close();
+}
+
+constexpr std::string_view kTryHelp = "Try 'vek --help'.";
+
+void WriteStopDiagnostic(Run& run, const FatalStop& stop) {
+  std::string text;
+  if (!stop.file.empty()) text = stop.file + ": ";
+  text += stop.cause.empty() ? std::string(FailureCause(stop.failure)) : stop.cause;
+  WriteDiagnostic(run, text);
+}
+
+// The summary of --verbose: what the run changed in each class, and what it created.
+void WriteSummary(Run& run, bool stopped) {
+  const std::string place = "vek: " + run.command.commandFileName + ": ";
+  const ElementStore& store = run.store;
+  for (int cls = 1; cls <= kClassCount; ++cls) {
+    int changed = 0;
+    int added = 0;
+    int deleted = 0;
+    const ClassInfo& info = store.Class(cls);
+    for (int n = 1; n <= info.count; ++n) {
+      const uint16_t row = store.Entry(cls, n).replacement;
+      if (row == 0) continue;
+      const bool empty = store.Replacement(row).length == 0;
+      if (n > info.indexed) {
+        added += empty ? 0 : 1;  // one added and deleted again leaves nothing
+      } else if (empty) {
+        ++deleted;
+      } else {
+        ++changed;
+      }
+    }
+    const std::string_view label = info.label;
+    run.platform.console.WriteError(place + std::string(label.substr(0, label.find(' '))) + ": " +
+                                    std::to_string(changed) + " changed, " + std::to_string(added) +
+                                    " added, " + std::to_string(deleted) + " deleted");
+  }
+  const RunOutcome& o = run.outcome;
+  if (o.saved) {
+    run.platform.console.WriteError(place + "created " + o.createdName + " (" +
+                                    std::to_string(o.createdSize) + " bytes)");
+    return;
+  }
+  const char* why = stopped          ? "the run stopped"
+                    : o.saveDeclined ? "the deletions were not confirmed at the save question"
+                                     : "no save instruction was carried out";
+  run.platform.console.WriteError(place + "no created file written: " + why);
+}
+
+void ShowUsageError(Platform& platform, std::string_view error) {
+  platform.console.WriteError("vek: " + std::string(error));
+  platform.console.WriteError(kTryHelp);
 }
 
 }  // namespace
@@ -40,18 +100,50 @@ void ShowStopNotice(Run& run, Failure failure) {
   }
 }
 
-int RunVek(Platform& platform, std::string_view commandLine) {
+int RunVek(Platform& platform, std::span<const std::string_view> args) {
+  const Invocation invocation = ParseCommandLine(args);
+  switch (invocation.request) {
+    case Invocation::Request::kUsageError:
+      ShowUsageError(platform, invocation.error);
+      return 2;
+    case Invocation::Request::kHelp:
+      platform.console.Write(HelpText());
+      return 0;
+    case Invocation::Request::kVersion:
+      platform.console.Write(VersionText());
+      return 0;
+    case Invocation::Request::kCheck:
+      // The command-file check of CommandFileName(invocation.commandFile) belongs here.
+      ShowUsageError(platform, "--check is not available in this build");
+      return 2;
+    case Invocation::Request::kRun:
+      break;
+  }
   auto run = std::make_unique<Run>(platform);
+  run->options = invocation.options;
+  bool stopped = false;
   try {
-    if (!TakeCommandLine(*run, commandLine)) return 2;
+    if (!TakeCommandLine(*run, invocation.commandText)) {
+      ShowUsageError(platform, "no command file was named");
+      return 2;
+    }
     StartUp(*run);
     RunInstructionLoop(*run);
-    return 0;
   } catch (const FatalStop& stop) {
     ShowStopNotice(*run, stop.failure);
+    WriteStopDiagnostic(*run, stop);
     AbandonFiles(*run);
-    return 1;
+    stopped = true;
   }
+  if (run->options.verbose) WriteSummary(*run, stopped);
+  if (stopped) return 1;
+  return run->outcome.partial ? 3 : 0;
+}
+
+int RunVek(Platform& platform, std::string_view commandLine) {
+  const std::vector<std::string> words = SplitCommandLine(commandLine, SIZE_MAX);
+  const std::vector<std::string_view> args(words.begin(), words.end());
+  return RunVek(platform, std::span<const std::string_view>(args));
 }
 
 }  // namespace vek

@@ -1,6 +1,7 @@
 // The entry point of a run: one command line carried out against a platform.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "base/fatal.h"
@@ -12,7 +13,10 @@ namespace vek {
 // The console part of a fatal stop: a fresh line, an empty line, and the notice saying where.
 void ShowStopNotice(Run& run, Failure failure);
 
-// Carries out one command line against the platform; returns the process exit status.
+// Carries out the arguments of the program (without its name) against the platform; returns
+// the process exit status: 0 done, 1 stopped, 2 a usage error, 3 done in part.
+int RunVek(Platform& platform, std::span<const std::string_view> args);
+// The same for a command line given as one text, split at blanks and tabs into its arguments.
 int RunVek(Platform& platform, std::string_view commandLine);
 
 }  // namespace vek

@@ -4,25 +4,40 @@
 
 #include "base/fatal.h"
 #include "base/items.h"
+#include "driver/options.h"
+#include "run/diagnostics.h"
 #include "run/screen.h"
 
 namespace vek {
+
+namespace {
+
+// The command file ended before its END item: the line named is its last one.
+[[noreturn]] void StopAtEndOfFile(Run& run, std::string_view data) {
+  CommandState& c = run.command;
+  data = data.substr(0, data.find('\x1a'));
+  int lines = 0;
+  for (char ch : data) lines += ch == '\n' ? 1 : 0;
+  if (!data.empty() && data.back() != '\n') ++lines;
+  c.readLine = lines;
+  Fail(Failure::kInputPastEnd, {},
+       c.bareLineFeed ? "the command file ends before its END item (its lines end with LF "
+                        "alone, not CR LF)"
+                      : "the command file ends before its END item");
+}
+
+}  // namespace
 
 bool TakeCommandLine(Run& run, std::string_view commandLine) {
   size_t first = commandLine.find_first_not_of(' ');
   commandLine = first == std::string_view::npos ? std::string_view() : commandLine.substr(first);
   commandLine = commandLine.substr(0, commandLine.find('\r'));
-  std::string text(commandLine);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  std::vector<std::string> words = SplitCommandLine(text, 1);
+  std::vector<std::string> words = SplitCommandLine(commandLine, 1);
   if (words.empty()) {
     run.console.Line(std::string(8, ' ') + " requires a command line argument.").End();
     return false;
   }
-  std::string& word = words.front();
-  run.command.commandWord = word.substr(0, word.find('.'));
+  run.command.commandWord = CommandWord(words.front());
   run.command.commandFileName = run.command.commandWord + ".DAT";
   return true;
 }
@@ -36,7 +51,7 @@ void LoadItems(Run& run, std::string_view data) {
     std::optional<std::string> item;
     do {
       item = reader.ReadItem();
-      if (!item) Fail(Failure::kInputPastEnd);
+      if (!item) StopAtEndOfFile(run, data);
     } while (item->empty());
     c.items[static_cast<size_t>(i)] = std::move(*item);
     c.itemLines[static_cast<size_t>(i)] = reader.line();
@@ -48,6 +63,9 @@ void LoadItems(Run& run, std::string_view data) {
   }
   // More than 499 instruction items: none of them runs.
   c.itemCount = 0;
+  c.readLine = c.itemLines[kItemSlots];
+  run.outcome.partial = true;
+  WriteDiagnostic(run, "more than 499 items before END; no instruction was carried out");
 }
 
 void StartUp(Run& run) {

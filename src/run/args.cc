@@ -7,7 +7,9 @@ namespace vek {
 
 std::string NextItem(Run& run) {
   CommandState& c = run.command;
-  if (c.referenceNumber >= kItemSlots) Fail(Failure::kSubscriptOutOfRange);
+  if (c.referenceNumber >= kItemSlots) {
+    Fail(Failure::kSubscriptOutOfRange, {}, "an argument item beyond the last item slot (500)");
+  }
   ++c.referenceNumber;
   return c.items[static_cast<size_t>(c.referenceNumber)];
 }

@@ -23,6 +23,22 @@ inline constexpr std::string_view kBanner =
 inline constexpr std::string_view kReportFirstMessage =
     "REPORT command must preceed any requests for changes or additions";
 
+// The switches of the command line that change how a run goes.
+struct RunOptions {
+  bool yes = false;      // the save question is answered with yes, nothing is read
+  bool strict = false;   // a skipped or refused instruction leaves the run done in part
+  bool verbose = false;  // a summary of the changes and the created file on standard error
+};
+
+// What a script learns at the end of a run besides the console: the exit status and summary.
+struct RunOutcome {
+  bool partial = false;       // the run did not do all it was asked: exit status 3
+  bool saveDeclined = false;  // a save met a no or the end of input at its question
+  bool saved = false;         // the created file of the last save is whole
+  std::string createdName;
+  uint64_t createdSize = 0;
+};
+
 struct CommandState {
   std::array<std::string, kItemSlots + 1> items;  // slot 0 unused
   std::array<int, kItemSlots + 1> itemLines{};    // the command file's line of each item
@@ -38,6 +54,7 @@ struct CommandState {
   bool running = false;       // the instruction loop has begun
   bool ending = false;        // the item list is used up; files are being closed
   bool bareLineFeed = false;  // the command file holds a LF without CR before it
+  int readLine = 0;           // the command file's line on which reading it stopped
 };
 
 struct FileSettings {
@@ -63,6 +80,8 @@ struct Run {
   explicit Run(Platform& p) : platform(p), consoleSink(p.console) { console.Attach(&consoleSink); }
 
   Platform& platform;
+  RunOptions options;
+  RunOutcome outcome;
   CommandState command;
   FileSettings files;
   OpenFiles open;

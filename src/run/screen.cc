@@ -12,9 +12,18 @@ void ClearScreen(Run& run) {
 }
 
 void StopWithMessage(Run& run, std::string_view message) {
+  StopWithMessage(run, message, {}, TrimBlanks(message));
+}
+
+void StopWithMessage(Run& run, std::string_view message, std::string_view file,
+                     std::string_view cause) {
   Bell(run);
   run.console.Line(message);
-  Fail(Failure::kStop);
+  Fail(Failure::kStop, file, cause);
+}
+
+void ShowAttemptingToOpen(Run& run, std::string_view name, std::string_view kind) {
+  run.console.Text(" Attempting to open ").Text(name).Text(kind).End();
 }
 
 void RequireReport(Run& run) {

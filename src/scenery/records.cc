@@ -18,6 +18,12 @@ RecordStep ClassifyRecord(std::span<const uint8_t> window, uint32_t position, ui
   return {RecordKind::kElement, code, length};
 }
 
+bool IsStorableBody(std::span<const uint8_t> body) {
+  if (body.empty()) return true;
+  return body.size() >= kMinimumRecordLength && body[0] == kRecordStart &&
+         ReadUnsignedWord(body, kLengthOffset) == body.size();
+}
+
 std::string CorruptFileMessage(uint8_t code, uint32_t position) {
   return "Corrupt file; cannot proceed [hcode:" + IntegerForm(code) + "/" +
          IntegerForm(static_cast<int32_t>(position + 1));

@@ -19,6 +19,10 @@ struct RecordStep {
 // A record must start with ">" or "y", be at least 3 bytes long and lie inside the file.
 RecordStep ClassifyRecord(std::span<const uint8_t> window, uint32_t position, uint64_t fileLength);
 
+// A body that can go into a created file as it stands: empty (a deleted element's) or one record
+// that describes itself, ">" first and its length word equal to its size.
+bool IsStorableBody(std::span<const uint8_t> body);
+
 // The corrupt-file message, with the position counted from 1.
 std::string CorruptFileMessage(uint8_t code, uint32_t position);
 

@@ -12,8 +12,9 @@ ElementStore::ElementStore() {
 
 int ElementStore::IndexElement(int cls, const ElementEntry& entry) {
   ClassInfo& info = Class(cls);
-  if (info.count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange);
+  if (info.count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange, {}, kClassFull);
   ++info.count;
+  ++info.indexed;
   Entry(cls, info.count) = entry;
   return info.count;
 }
@@ -29,13 +30,14 @@ void ElementStore::GetElement(int cls, int number, Body& out) const {
     position = row.position;
     length = row.length;
   }
+  const std::string& name = entry.replacement > 0 ? temporaryName_ : sourceName_;
   out.resize(length);
   if (length == 0) return;
   size_t got = 0;
   if (file == nullptr) Fail(Failure::kAccessError);
-  Require(file->ReadAt(position, out, &got));
+  Require(file->ReadAt(position, out, &got), name);
   // Bodies lie inside their file; a short read means the file changed or failed under us.
-  if (got != length) Fail(Failure::kAccessError);
+  if (got != length) Fail(Failure::kAccessError, name, "shorter than its index says");
 }
 
 Body ElementStore::GetElement(int cls, int number) const {
@@ -45,15 +47,18 @@ Body ElementStore::GetElement(int cls, int number) const {
 }
 
 void ElementStore::CheckStore(int cls, size_t bodyLength, int32_t sizeDelta) const {
-  if (rowsInUse_ >= kMaxReplacements) Fail(Failure::kSubscriptOutOfRange);
-  if (bodyLength > kMaxBodyLength) Fail(Failure::kOverflow);
+  if (rowsInUse_ >= kMaxReplacements) {
+    Fail(Failure::kSubscriptOutOfRange, {}, "more than 600 bodies stored in one run");
+  }
+  if (bodyLength > kMaxBodyLength) Fail(Failure::kOverflow, {}, "an element over 32767 bytes");
   auto fits = [sizeDelta](uint32_t value) {
     int64_t moved = static_cast<int64_t>(value) + sizeDelta;
     return moved >= 0 && moved <= kMaximumFileLength;
   };
-  if (!fits(sizeWord)) Fail(Failure::kOverflow);
+  static constexpr std::string_view kTooLong = "the created file would pass 65535 bytes";
+  if (!fits(sizeWord)) Fail(Failure::kOverflow, {}, kTooLong);
   for (int m = cls + 1; m <= kClassCount; ++m) {
-    if (!fits(Class(m).chainStart)) Fail(Failure::kOverflow);
+    if (!fits(Class(m).chainStart)) Fail(Failure::kOverflow, {}, kTooLong);
   }
 }
 
@@ -67,7 +72,7 @@ void ElementStore::StoreElement(int cls, int number, std::span<const uint8_t> bo
                                 int32_t sizeDelta) {
   CheckStore(cls, body.size(), sizeDelta);
   if (temporary_ == nullptr) Fail(Failure::kAccessError);
-  if (!body.empty()) Require(temporary_->WriteAt(appendOffset_, body));
+  if (!body.empty()) Require(temporary_->WriteAt(appendOffset_, body), temporaryName_);
   ++rowsInUse_;
   ReplacementEntry& row = replacements_[static_cast<size_t>(rowsInUse_)];
   row.position = appendOffset_;
@@ -85,7 +90,7 @@ void ElementStore::StoreElement(int cls, int number, std::span<const uint8_t> bo
 }
 
 int ElementStore::AppendElement(int cls, std::span<const uint8_t> body) {
-  if (Class(cls).count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange);
+  if (Class(cls).count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange, {}, kClassFull);
   // The count grows only once the body is stored, so a failed store leaves the class as it was.
   const int number = Class(cls).count + 1;
   Entry(cls, number) = ElementEntry{};

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace vek {
 
 inline constexpr int kMaxElements = 600;
+inline constexpr std::string_view kClassFull = "more than 600 elements in one class";
 inline constexpr int kMaxReplacements = 600;
 // A body must be describable by its own signed 16-bit length word.
 inline constexpr size_t kMaxBodyLength = 32767;
@@ -23,6 +25,7 @@ struct ClassInfo {
   std::string_view label;
   uint32_t chainStart = 0;
   int16_t count = 0;
+  int16_t indexed = 0;  // the elements of the source; later ones were added by the run
   uint32_t cursor = 0;
 };
 
@@ -46,9 +49,13 @@ class ElementStore {
  public:
   ElementStore();
 
-  void Attach(File* source, File* temporary) {
+  // The names are the files', for the line on standard error when one of them fails.
+  void Attach(File* source, File* temporary, std::string_view sourceName = {},
+              std::string_view temporaryName = {}) {
     source_ = source;
     temporary_ = temporary;
+    sourceName_ = sourceName;
+    temporaryName_ = temporaryName;
   }
 
   ClassInfo& Class(int cls) { return classes_[static_cast<size_t>(cls)]; }
@@ -86,6 +93,8 @@ class ElementStore {
 
   File* source_ = nullptr;
   File* temporary_ = nullptr;
+  std::string sourceName_;
+  std::string temporaryName_;
   std::array<ClassInfo, kClassCount + 1> classes_;
   std::array<std::array<ElementEntry, kMaxElements + 1>, kClassCount + 1> entries_{};
   std::array<ReplacementEntry, kMaxReplacements + 1> replacements_{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "base/items.h"
 #include "scenery/encoding.h"
 #include "scenery/records.h"
 #include "scenery/store.h"
@@ -39,6 +40,28 @@ std::string DamageMessage(const SceneryDamage& damage) {
   return {};
 }
 
+std::string DamageCause(const SceneryDamage& damage) {
+  switch (damage.kind) {
+    case SceneryDamage::Kind::kNone:
+    case SceneryDamage::Kind::kFileError:
+      return {};
+    case SceneryDamage::Kind::kBadSource:
+      if (damage.fileLength < kMinimumSourceLength) {
+        return "not a scenery file (" + std::to_string(damage.fileLength) + " bytes, too short)";
+      }
+      if (damage.fileLength > kMaximumFileLength) {
+        return "not a scenery file (larger than 65535 bytes)";
+      }
+      return "not a scenery file (its first chain starts at " +
+             std::to_string(damage.chainOneStart) + ", inside the header)";
+    case SceneryDamage::Kind::kCorrupt:
+      return std::string(TrimBlanks(DamageMessage(damage)));
+    case SceneryDamage::Kind::kFullClass:
+      return std::string(kClassFull);
+  }
+  return {};
+}
+
 FileError ReadZeroFilled(File& file, uint64_t position, std::span<uint8_t> out) {
   size_t got = 0;
   FileError error = file.ReadAt(position, out, &got);
@@ -61,6 +84,8 @@ SceneryDamage ReadSceneryHeader(File& file, SceneryHeader& header) {
   }
   if (!IsReadableSource(header.fileLength, header.chainStart(1))) {
     damage.kind = SceneryDamage::Kind::kBadSource;
+    damage.fileLength = header.fileLength;
+    damage.chainOneStart = header.chainStart(1);
   }
   return damage;
 }

@@ -40,12 +40,17 @@ struct SceneryDamage {
   FileError error = FileError::kNone;
   uint8_t code = 0;
   uint32_t position = 0;  // 0-based
+  uint64_t fileLength = 0;
+  uint16_t chainOneStart = 0;
   explicit operator bool() const { return kind != Kind::kNone; }
 };
 
 // The report's words for it: " Bad source file request...", the corrupt-file message, or the
 // failure message of a read error or of a full class.
 std::string DamageMessage(const SceneryDamage& damage);
+// What is wrong, in a few words for a log line ("not a scenery file (49 bytes, too short)");
+// empty for a read error, whose failure says it.
+std::string DamageCause(const SceneryDamage& damage);
 
 SceneryDamage ReadSceneryHeader(File& file, SceneryHeader& header);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "base/items.h"
 #include "base/span_file.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
@@ -346,10 +347,8 @@ std::vector<uint8_t> Assembler::Build() {
   SceneryDamage damage = ReadSceneryHeader(assembled, header);
   if (!damage) damage = WalkChains(assembled, header, nothing);
   if (damage) {
-    std::string message = DamageMessage(damage);
-    while (!message.empty() && message.front() == ' ') message.erase(0, 1);
-    while (!message.empty() && message.back() == ' ') message.pop_back();
-    Fail(rawLine_ != 0 ? rawLine_ : last, "the bytes do not read as a scenery: " + message);
+    Fail(rawLine_ != 0 ? rawLine_ : last,
+         "the bytes do not read as a scenery: " + std::string(TrimBlanks(DamageMessage(damage))));
   }
   return file;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/items.h"
 #include "scenery/walk.h"
 #include "tools/dump.h"
 #include "tools/dump_assemble.h"
@@ -25,12 +26,6 @@ constexpr std::string_view kHelp =
 constexpr std::string_view kVersion = "vek-dump (VEK version 02)\n";
 // Longer lines are no text this program wrote, and are not held in memory.
 constexpr size_t kLongestLine = 1 << 20;
-
-std::string Unpadded(std::string message) {
-  while (!message.empty() && message.front() == ' ') message.erase(0, 1);
-  while (!message.empty() && message.back() == ' ') message.pop_back();
-  return message;
-}
 
 std::string FileMessage(FileError error) { return FailureText(FailureFor(error)); }
 
@@ -239,7 +234,7 @@ int RunDumpCommand(std::span<const std::string_view> args, Platform& platform, s
     status = 1;
   }
   for (const Problem& f : failures) {
-    errors += "vek-dump: " + f.where + ": " + Unpadded(f.message) + "\n";
+    errors += "vek-dump: " + f.where + ": " + std::string(TrimBlanks(f.message)) + "\n";
   }
   return status;
 }

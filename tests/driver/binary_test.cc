@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run/run.h"
+#include "testkit/builder.h"
 
 namespace vek {
 namespace {
@@ -112,6 +113,24 @@ TEST_F(BinaryTest, FailuresGiveTheirExitStatus) {
   EXPECT_EQ(missing.output.substr(missing.output.size() - 2), "\r\n");
   EXPECT_EQ(missing.output.find("\r\n", kStart.size() + 2), missing.output.size() - 2);
   EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(BinaryTest, AScriptLearnsFromTheStatusWhetherTheSaveHappened) {
+  const std::vector<uint8_t> source = SceneryBuilder().Road(128, 30).Road(128, 30).Build();
+  Write("a.scn", std::string(source.begin(), source.end()));
+  Write("task.dat", "input,A.SCN,output,B.SCN,report,delete,4,1,save,END\r\n");
+  // Standard input is at its end: the question is met by it.
+  ProcessResult asked = RunProgram(dir_, {"./task"});
+  EXPECT_EQ(asked.status, 3);
+  EXPECT_NE(asked.output.find(" SAVE aborted by user\r\n"), std::string::npos) << asked.output;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/B.SCN"));
+
+  ProcessResult answered = RunProgram(dir_, {"--yes", "./task"});
+  EXPECT_EQ(answered.status, 0) << answered.output;
+  EXPECT_EQ(std::filesystem::file_size(dir_ + "/B.SCN"), source.size() - 30);
+
+  EXPECT_EQ(RunProgram(dir_, {"./task", "--yes"}).status, 2);
+  EXPECT_EQ(RunProgram(dir_, {"-h"}).status, 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 namespace vek {
 namespace {
 
+using testing::InProcessRun;
 using testing::RunCommandFile;
 using testing::RunResult;
 using testing::SplitLines;
@@ -41,20 +42,6 @@ std::vector<std::string> LoopLines(const RunResult& r) {
   if (lines.size() < kStartLineCount) return {};
   return {lines.begin() + kStartLineCount, lines.end()};
 }
-
-// A run driven step by step, so that its record can be inspected afterwards.
-struct InProcessRun {
-  MemoryFileSystem fs;
-  ScriptedConsole console;
-  Platform platform{console, fs};
-  std::unique_ptr<vek::Run> run = std::make_unique<vek::Run>(platform);
-
-  void Carry(std::string_view commandLine) {
-    ASSERT_TRUE(TakeCommandLine(*run, commandLine));
-    StartUp(*run);
-    RunInstructionLoop(*run);
-  }
-};
 
 TEST(EchoTest, LabelStartsAtColumn14) {
   std::vector<std::string> items = Repeat("c", 123);
@@ -204,10 +191,8 @@ TEST(ArgumentTest, IntegerOutside16BitsIsOverflow) {
 }
 
 TEST(ArgumentTest, NextItemKinds) {
-  MemoryFileSystem fs;
-  ScriptedConsole console;
-  Platform platform{console, fs};
-  auto run = std::make_unique<vek::Run>(platform);
+  InProcessRun p;
+  std::unique_ptr<vek::Run>& run = p.run;
   LoadItems(*run, "x, 12abc ,2.5,3.5, - 5,40000,END\r\n");
   run->command.referenceNumber = 1;
   EXPECT_EQ(NextItem(*run), "12abc");

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_vek.h"
 #include "support/harness.h"
 #include "testkit/memory_platform.h"
 
@@ -13,6 +12,7 @@ namespace vek {
 namespace {
 
 using testing::CommandFile;
+using testing::InProcessRun;
 using testing::RunCommandFile;
 using testing::RunCommandLine;
 using testing::RunResult;
@@ -50,9 +50,9 @@ TEST(StartUpTest, NoArgumentShowsTheMessageAndTouchesNothing) {
     fs.inner.AddFile("JOBS.DAT", "END\r\n");
     ScriptedConsole console;
     console.outputIsTerminal = true;  // even then the screen is not cleared
-    Platform platform{console, fs};
-    EXPECT_EQ(RunVek(platform, commandLine), 2) << '[' << commandLine << ']';
-    EXPECT_EQ(console.output, "         requires a command line argument.\r\n\r\n");
+    const RunResult r = RunCommandLine(fs, commandLine, &console);
+    EXPECT_EQ(r.status, 2) << '[' << commandLine << ']';
+    EXPECT_EQ(r.console, "         requires a command line argument.\r\n\r\n");
     EXPECT_EQ(fs.requests, 0);
   }
 }
@@ -87,7 +87,9 @@ TEST(StartUpTest, CommandFileNameFromTheFirstWord) {
       {"   Jobs", "JOBS.DAT"},
       {"jobs\rlater", "JOBS.DAT"},
       {"C:\\WORK\\JOBS", "C:\\WORK\\JOBS.DAT"},
-      {"..\\JOBS", ".DAT"},
+      {"..\\JOBS", "..\\JOBS.DAT"},
+      {"./jobs", "./JOBS.DAT"},
+      {"w.d/jobs.txt", "W.D/JOBS.DAT"},
       {"a.b.c", "A.DAT"},
   };
   for (const Case& c : cases) {
@@ -100,14 +102,11 @@ TEST(StartUpTest, CommandFileNameFromTheFirstWord) {
 }
 
 TEST(StartUpTest, TakeCommandLineSetsTheCommandWord) {
-  MemoryFileSystem fs;
-  ScriptedConsole console;
-  Platform platform{console, fs};
-  auto run = std::make_unique<vek::Run>(platform);
-  ASSERT_TRUE(TakeCommandLine(*run, "c:\\jobs\\run1.dat extra"));
-  EXPECT_EQ(run->command.commandWord, "C:\\JOBS\\RUN1");
-  EXPECT_EQ(run->command.commandFileName, "C:\\JOBS\\RUN1.DAT");
-  EXPECT_EQ(console.output, "");
+  InProcessRun p;
+  ASSERT_TRUE(TakeCommandLine(*p.run, "c:\\jobs\\run1.dat extra"));
+  EXPECT_EQ(p.run->command.commandWord, "C:\\JOBS\\RUN1");
+  EXPECT_EQ(p.run->command.commandFileName, "C:\\JOBS\\RUN1.DAT");
+  EXPECT_EQ(p.console.output, "");
 }
 
 // The lines of a stopped start-up: the start lines, an empty line, the notice, and the hint.
@@ -240,16 +239,17 @@ TEST(StartUpTest, AtMost499InstructionItems) {
   {
     MemoryFileSystem fs;
     RunResult r = RunCommandFile(fs, all499 + "c500,END\r\n");
-    EXPECT_EQ(r.status, 0);
+    // Nothing that was asked is done.
+    EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.console, StartLines("JOBS.DAT") + kEndLines);
+    EXPECT_EQ(r.errors,
+              "vek: JOBS.DAT:1: more than 499 items before END; no instruction was carried out\n");
   }
 }
 
 TEST(LoadItemsTest, ItemListAfterLoading) {
-  MemoryFileSystem fs;
-  ScriptedConsole console;
-  Platform platform{console, fs};
-  auto run = std::make_unique<vek::Run>(platform);
+  InProcessRun p;
+  std::unique_ptr<vek::Run>& run = p.run;
   LoadItems(*run, " input , a.scn\r\n\r\n\"report\",end\r\nsave\r\n");
   const CommandState& c = run->command;
   EXPECT_EQ(c.itemCount, 3);

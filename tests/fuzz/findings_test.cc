@@ -13,7 +13,6 @@ namespace vek {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::RunCommandFile;
 using testing::RunResult;
 using Bytes = std::vector<uint8_t>;
 
@@ -32,11 +31,10 @@ TEST(FuzzFindingsTest, InputAfterTheReportCannotUnprotectTheSource) {
   for (const Case& c : cases) {
     MemoryFileSystem fs;
     const Bytes source = SceneryBuilder().Polygon(3).Road().Build();
-    fs.AddFile("A.SCN", source);
     fs.AddFile("X.SCN", source);
-    std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\ninput\r\nX.SCN\r\n";
-    for (std::string_view item : c.items) text += std::string(item) + "\r\n";
-    const RunResult result = RunCommandFile(fs, text + "END\r\n");
+    std::vector<std::string> items = {"report", "input", "X.SCN"};
+    items.insert(items.end(), c.items.begin(), c.items.end());
+    const RunResult result = testing::RunJob(fs, source, items);
     EXPECT_EQ(result.status, 1) << c.message;
     EXPECT_THAT(result.console, HasSubstr(std::string("\a") + c.message + "\r\n")) << c.message;
     EXPECT_EQ(fs.FileBytes("A.SCN"), source) << c.message;

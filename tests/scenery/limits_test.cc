@@ -20,19 +20,13 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::RunCommandFile;
 using testing::RunResult;
 using testing::SplitLines;
 using Bytes = std::vector<uint8_t>;
 
 // input A.SCN, output B.SCN and report take slots 1 to 5; the items follow from slot 6.
 RunResult RunOn(MemoryFileSystem& fs, const Bytes& source, std::vector<std::string> items) {
-  fs.AddFile("A.SCN", source);
-  std::vector<std::string> all = {"input", "A.SCN", "output", "B.SCN", "report"};
-  all.insert(all.end(), items.begin(), items.end());
-  std::string text;
-  for (const std::string& item : all) text += item + "\r\n";
-  return RunCommandFile(fs, text + "END\r\n");
+  return testing::RunJob(fs, source, testing::ReportFirst(std::move(items)));
 }
 
 std::string LastLine(const RunResult& result) {

@@ -79,19 +79,25 @@ TEST(WalkTest, EachDamageHasTheReportsMessage) {
     Bytes bytes;
     SceneryDamage::Kind kind;
     std::string message;
+    std::string cause;
     size_t visits;  // elements visited before the damage shows
   };
   const Case cases[] = {
       {"49 bytes", SceneryBuilder().Truncate(49).Build(), SceneryDamage::Kind::kBadSource,
-       " Bad source file request...", 0},
+       " Bad source file request...", "not a scenery file (49 bytes, too short)", 0},
+      {"65,536 bytes", SceneryBuilder().Trailing(Bytes(65536 - 59)).Build(),
+       SceneryDamage::Kind::kBadSource, " Bad source file request...",
+       "not a scenery file (larger than 65535 bytes)", 0},
       {"chain 1 inside the header's fields", SceneryBuilder().ChainOffset(1, 33).Build(),
-       SceneryDamage::Kind::kBadSource, " Bad source file request...", 0},
+       SceneryDamage::Kind::kBadSource, " Bad source file request...",
+       "not a scenery file (its first chain starts at 33, inside the header)", 0},
       // Header 50, chain 1's terminator at 50, chain 2's polygon at 51 and its successor at 81.
       {"record start A after an element",
        SceneryBuilder().Polygon(3, 128, 30).Raw(2, {0x41, 5, 0, 0, 0}).Build(),
-       SceneryDamage::Kind::kCorrupt, "Corrupt file; cannot proceed [hcode: 65 / 82 ", 1},
+       SceneryDamage::Kind::kCorrupt, "Corrupt file; cannot proceed [hcode: 65 / 82 ",
+       "Corrupt file; cannot proceed [hcode: 65 / 82", 1},
       {"class of 601 elements", fullClass.Build(), SceneryDamage::Kind::kFullClass,
-       "Subscript out of range", 600},
+       "Subscript out of range", "more than 600 elements in one class", 600},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
@@ -99,6 +105,7 @@ TEST(WalkTest, EachDamageHasTheReportsMessage) {
     const SceneryDamage damage = Walk(fs, c.bytes, recorder);
     EXPECT_EQ(damage.kind, c.kind) << c.what;
     EXPECT_EQ(DamageMessage(damage), c.message) << c.what;
+    EXPECT_EQ(DamageCause(damage), c.cause) << c.what;
     EXPECT_EQ(recorder.windows.size(), c.visits) << c.what;
   }
 }
@@ -111,6 +118,7 @@ TEST(WalkTest, AReadErrorOrAVisitorsErrorEndsTheWalkWithIt) {
     Recorder recorder;
     const SceneryDamage damage = Walk(fs, scenery, recorder);
     EXPECT_EQ(DamageMessage(damage), "Path/File access error");
+    EXPECT_EQ(DamageCause(damage), "");
     EXPECT_EQ(recorder.events, std::vector<std::string>({"T 1 0 50"}));
   }
   {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/loop.h"
 #include "driver/run_vek.h"
+#include "driver/startup.h"
 #include "instructions/report/report.h"
 #include "run/parameters.h"
 #include "scenery/encoding.h"
@@ -11,6 +13,19 @@
 namespace vek::testing {
 
 std::vector<std::string> RunResult::ConsoleLines() const { return SplitLines(console); }
+
+std::vector<std::string> RunResult::ErrorLines() const {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < errors.size();) {
+    size_t end = errors.find('\n', start);
+    if (end == std::string::npos) end = errors.size();
+    lines.push_back(errors.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> RunResult::ReportLines() const { return SplitLines(report); }
 
 std::string CommandFile(std::initializer_list<std::string_view> items) {
   std::string text;
@@ -22,31 +37,78 @@ std::string CommandFile(std::initializer_list<std::string_view> items) {
   return text;
 }
 
-RunResult RunCommandLine(MemoryFileSystem& fs, std::string_view commandLine,
-                         ScriptedConsole* console) {
+RunResult RunCommandLine(FileSystem& fs, std::string_view commandLine, ScriptedConsole* console) {
   ScriptedConsole local;
   ScriptedConsole& out = console != nullptr ? *console : local;
   Platform platform{out, fs};
   RunResult result;
   result.status = RunVek(platform, commandLine);
   result.console = out.output;
+  result.errors = out.errors;
+  return result;
+}
+
+RunResult RunArguments(FileSystem& fs, std::initializer_list<std::string_view> args,
+                       ScriptedConsole* console) {
+  ScriptedConsole local;
+  ScriptedConsole& out = console != nullptr ? *console : local;
+  Platform platform{out, fs};
+  const std::vector<std::string_view> words(args);
+  RunResult result;
+  result.status = RunVek(platform, std::span<const std::string_view>(words));
+  result.console = out.output;
+  result.errors = out.errors;
   return result;
 }
 
 RunResult RunCommandFile(MemoryFileSystem& fs, std::string_view commandFileText,
                          ScriptedConsole* console) {
   fs.AddFile("JOBS.DAT", commandFileText);
-  return RunCommandLine(fs, "JOBS", console);
+  RunResult result = RunCommandLine(fs, "JOBS", console);
+  if (fs.Exists("JOBS.RPT")) result.report = fs.FileText("JOBS.RPT");
+  return result;
 }
+
+RunResult RunJob(MemoryFileSystem& fs, const std::vector<uint8_t>& source,
+                 const std::vector<std::string>& items, ScriptedConsole* console) {
+  fs.AddFile("A.SCN", source);
+  std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\n";
+  for (const std::string& item : items) text += item + "\r\n";
+  return RunCommandFile(fs, text + "END\r\n", console);
+}
+
+std::vector<std::string> ReportFirst(std::vector<std::string> items, bool thenSave) {
+  items.insert(items.begin(), "report");
+  if (thenSave) items.emplace_back("save");
+  return items;
+}
+
+const RunResult& JobTest::RunJob(const std::vector<uint8_t>& scenery,
+                                 std::initializer_list<std::string_view> items) {
+  return RunBeforeReport(scenery, ReportFirst({items.begin(), items.end()}));
+}
+
+const RunResult& JobTest::RunBeforeReport(const std::vector<uint8_t>& scenery,
+                                          const std::vector<std::string>& items) {
+  result = testing::RunJob(fs, scenery, items);
+  return result;
+}
+
+InProcessRun::InProcessRun() = default;
 
 InProcessRun::InProcessRun(const std::vector<uint8_t>& source, bool report) {
   fs.AddFile("A.SCN", source);
-  run = std::make_unique<Run>(platform);
   run->files.inputName = "A.SCN";
   run->files.outputName = "B.SCN";
   run->files.reportName = "JOBS.RPT";
   ResetParameters(run->parameters, run->centre);
   if (report) ReportInstruction(*run);
+}
+
+void InProcessRun::Carry(std::string_view commandLine) {
+  ASSERT_TRUE(TakeCommandLine(*run, commandLine));
+  StartUp(*run);
+  RunInstructionLoop(*run);
 }
 
 void InProcessRun::Call(Action action, std::initializer_list<std::string> items) {

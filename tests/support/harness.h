@@ -1,7 +1,11 @@
-// Whole runs in-process: a command file in a memory file system, the console captured.
+// Whole runs in-process: a command file in a memory file system, the console captured. Every
+// end-to-end test runs its jobs through these.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +19,11 @@ namespace vek::testing {
 struct RunResult {
   int status = 0;
   std::string console;
+  std::string errors;  // standard error, a line each ended by LF
+  std::string report;  // JOBS.RPT after a run of RunCommandFile or RunJob, when there is one
   std::vector<std::string> ConsoleLines() const;
+  std::vector<std::string> ErrorLines() const;
+  std::vector<std::string> ReportLines() const;
 };
 
 // The items joined by CR LF, followed by the END item.
@@ -24,14 +32,45 @@ std::string CommandFile(std::initializer_list<std::string_view> items);
 // Writes the command file as JOBS.DAT and runs the command line "JOBS".
 RunResult RunCommandFile(MemoryFileSystem& fs, std::string_view commandFileText,
                          ScriptedConsole* console = nullptr);
-RunResult RunCommandLine(MemoryFileSystem& fs, std::string_view commandLine,
+RunResult RunCommandLine(FileSystem& fs, std::string_view commandLine,
                          ScriptedConsole* console = nullptr);
+// The program's arguments exactly as given, each one word whatever it holds.
+RunResult RunArguments(FileSystem& fs, std::initializer_list<std::string_view> args,
+                       ScriptedConsole* console = nullptr);
+
+// A job on a built scenery: the source becomes A.SCN and the command file reads input A.SCN,
+// output B.SCN (slots 1 to 4), then the items, one a line, and END. The created file is B.SCN.
+RunResult RunJob(MemoryFileSystem& fs, const std::vector<uint8_t>& source,
+                 const std::vector<std::string>& items, ScriptedConsole* console = nullptr);
+// The middle of most jobs: "report" (slot 5), the items, and "save" when asked.
+std::vector<std::string> ReportFirst(std::vector<std::string> items, bool thenSave = false);
+
+// A fixture for tests that run jobs on one file system and look at the last result.
+class JobTest : public ::testing::Test {
+ protected:
+  // input A.SCN, output B.SCN and report, then the items.
+  const RunResult& RunJob(const std::vector<uint8_t>& scenery,
+                          std::initializer_list<std::string_view> items);
+  // input A.SCN and output B.SCN, then the items.
+  const RunResult& RunBeforeReport(const std::vector<uint8_t>& scenery,
+                                   const std::vector<std::string>& items);
+  std::vector<std::string> ReportLines() const { return result.ReportLines(); }
+  std::vector<std::string> ConsoleLines() const { return result.ConsoleLines(); }
+  std::vector<uint8_t> Created() const { return fs.FileBytes("B.SCN"); }
+
+  MemoryFileSystem fs;
+  RunResult result;
+};
 
 // A run driven instruction by instruction, for looking at its state between instructions. The
 // source is A.SCN, the created file B.SCN and the report JOBS.RPT.
 class InProcessRun {
  public:
+  // A fresh run record, nothing named: for Carry, or for a look at a single step.
+  InProcessRun();
   explicit InProcessRun(const std::vector<uint8_t>& source, bool report = true);
+  // Carries out the command line as the program does, keeping the run record for a look after.
+  void Carry(std::string_view commandLine);
   // The action takes the items as its argument items, as the loop would give them.
   void Call(Action action, std::initializer_list<std::string> items);
   // Closes the report file and returns its lines.
@@ -40,7 +79,7 @@ class InProcessRun {
   MemoryFileSystem fs;
   ScriptedConsole console;
   Platform platform{console, fs};
-  std::unique_ptr<Run> run;
+  std::unique_ptr<Run> run = std::make_unique<Run>(platform);
 };
 
 // Byte helpers for building expected records.

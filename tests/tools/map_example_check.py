@@ -156,7 +156,7 @@ def main():
     # The options and failures of the command lines.
     r = run([vek, "--help"], work)
     lines = r.stdout.decode().split("\n")
-    if r.returncode != 0 or lines[-1] != "" or len(lines) - 1 > 24 or \
+    if r.returncode != 0 or lines[-1] != "" or len(lines) - 1 > 40 or \
             max(len(l) for l in lines) > 80:
         fail("vek --help: status %d, %d lines" % (r.returncode, len(lines) - 1))
     r = run([vek, "--version"], work)

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "run/diagnostics.h"
 #include "run/screen.h"
 #include "scenery/encoding.h"
 
@@ -10,9 +11,21 @@ namespace vek {
 
 namespace {
 
-bool Skip(Run& run, std::string_view message) {
+bool Skip(Run& run, std::string_view message, const std::string& cause) {
   run.console.Line(message);
   run.report.Line(message);
+  NoteSkip(run, cause + " (instruction skipped)");
+  return true;
+}
+
+std::string ElementName(int cls, int number) {
+  return "element " + std::to_string(number) + " of class " + std::to_string(cls);
+}
+
+bool RefuseValue(Run& run, std::string_view limits, int32_t value) {
+  run.report.Text("Error: value over ").Text(limits).Text(" [").Int(value).Text("]").End();
+  NoteSkip(run, "value " + std::to_string(value) + " is over " + std::string(limits) +
+                    " (instruction skipped)");
   return true;
 }
 
@@ -21,12 +34,14 @@ bool Skip(Run& run, std::string_view message) {
 bool CheckElementExists(Run& run, int cls, int number) {
   if (cls < 1 || cls > kClassCount) return false;
   if (number >= 1 && number <= run.store.Count(cls)) return false;
-  return Skip(run, "  Instruction skipped (no such element)");
+  return Skip(run, "  Instruction skipped (no such element)",
+              "class " + std::to_string(cls) + " has no element " + std::to_string(number));
 }
 
 bool CheckClassExists(Run& run, int cls) {
   if (cls >= 1 && cls <= kClassCount) return false;
-  return Skip(run, "  Instruction skipped (no such object)");
+  return Skip(run, "  Instruction skipped (no such object)",
+              "no element class " + std::to_string(cls));
 }
 
 bool IsAltered(std::span<const uint8_t> body) {
@@ -38,24 +53,25 @@ bool IsAltered(std::span<const uint8_t> body) {
 bool CheckNotAltered(Run& run, int cls, int number) {
   run.store.GetElement(cls, number, run.scratch);
   if (!IsAltered(run.scratch)) return false;
-  return Skip(run, "  Instruction skipped (altered element)");
+  return Skip(run, "  Instruction skipped (altered element)",
+              ElementName(cls, number) + " was altered before");
 }
 
 bool CheckColourValue(Run& run, int32_t value) {
   if (value >= 0 && value <= 255) return false;
-  run.report.Text("Error: value over 255 or under 0 [").Int(value).Text("]").End();
-  return true;
+  return RefuseValue(run, "255 or under 0", value);
 }
 
 bool CheckRangeValue(Run& run, int32_t value) {
   if (value >= -32768 && value <= 32767) return false;
-  run.report.Text("Error: value over 32767 or under -32768 [").Int(value).Text("]").End();
-  return true;
+  return RefuseValue(run, "32767 or under -32768", value);
 }
 
 bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed) {
   if (body.size() >= needed) return false;
-  return Skip(run, "  Instruction skipped (element too short)");
+  return Skip(run, "  Instruction skipped (element too short)",
+              "element too short: " + std::to_string(body.size()) + " bytes, " +
+                  std::to_string(needed) + " needed");
 }
 
 bool SkipColourChange(Run& run, int cls, int number) {

@@ -10,6 +10,7 @@
 #include "run/screen.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "scenery/records.h"
 
 namespace vek {
 
@@ -28,7 +29,7 @@ void ExportInstruction(Run& run) {
   const int cls = NextInteger(run);
   const int number = NextInteger(run);
   if (CheckClassExists(run, cls) || CheckElementExists(run, cls, number)) return;
-  run.console.Line(" Attempting to open " + name + " (Export file)");
+  ShowAttemptingToOpen(run, name, " (Export file)");
   // Replacing one of these would destroy the source, the report or the changed bodies.
   if (IsRunFile(run, name)) {
     StopWithMessage(run,
@@ -37,7 +38,8 @@ void ExportInstruction(Run& run) {
   Body& body = run.body;
   run.store.GetElement(cls, number, body);
   std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kReplace, &file));
+  Require(run.platform.files.Open(name, OpenMode::kReplace, &file), name,
+          "no export file was named");
   FileError error = body.empty() ? FileError::kNone : file->WriteAt(0, body);
   const FileError closed = file->Close();
   file.reset();
@@ -45,7 +47,7 @@ void ExportInstruction(Run& run) {
   if (error != FileError::kNone) {
     // A part of an element must not pass for a whole one.
     (void)run.platform.files.Remove(name);
-    Require(error);
+    Require(error, name);
   }
 }
 
@@ -54,11 +56,11 @@ void ImportInstruction(Run& run) {
   const int cls = NextInteger(run);
   if (CheckClassExists(run, cls)) return;
   RequireReport(run);
-  run.console.Line(" Attempting to open " + name + " (Export file)");
+  ShowAttemptingToOpen(run, name, " (Export file)");
   std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kRead, &file));
+  Require(run.platform.files.Open(name, OpenMode::kRead, &file), name, "no import file was named");
   uint64_t length = 0;
-  Require(file->Length(&length));
+  Require(file->Length(&length), name);
   if (length > kMaxBodyLength) {
     StopWithMessage(run, "Import file (" + name + ") is too large for an element, please check");
   }
@@ -66,17 +68,14 @@ void ImportInstruction(Run& run) {
   body.resize(static_cast<size_t>(length));
   size_t got = 0;
   if (!body.empty() && (file->ReadAt(0, body, &got) != FileError::kNone || got != body.size())) {
-    Fail(Failure::kFileNotFound);
+    Fail(Failure::kFileNotFound, name, "cannot be read");
   }
   (void)file->Close();
   file.reset();
 
   const int16_t range = run.parameters.range;
   if (range >= 0 && CheckBodyLength(run, body, kRangeOffset + 2)) return;
-  // The body goes into the created file as it stands, so it must describe itself as a record;
-  // an empty one is a deleted element's.
-  if (!body.empty() && (body.size() < kMinimumRecordLength || body[0] != kRecordStart ||
-                        ReadUnsignedWord(body, kLengthOffset) != body.size())) {
+  if (!IsStorableBody(body)) {
     StopWithMessage(run, "Import file (" + name + ") holds no element record, please check");
   }
   if (range >= 0) WriteWord(body, kRangeOffset, range);

@@ -14,6 +14,7 @@
 #include "run/screen.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "scenery/records.h"
 
 namespace vek {
 
@@ -60,17 +61,18 @@ void ReadLibraryFile(Run& run, const std::string& path, Body& data) {
   // Opened for reading only, so that a missing file is not left behind empty.
   FileError error = run.platform.files.Open(path, OpenMode::kRead, &file);
   if (error == FileError::kFileNotFound || error == FileError::kPathNotFound) {
-    StopWithMessage(run, cantFind);
+    StopWithMessage(run, cantFind, path,
+                    error == FileError::kFileNotFound ? "no such file" : "no such directory");
   }
-  Require(error);
+  Require(error, path, "no library file was named");
   uint64_t length = 0;
-  Require(file->Length(&length));
-  if (length == 0) StopWithMessage(run, cantFind);
+  Require(file->Length(&length), path);
+  if (length == 0) StopWithMessage(run, cantFind, path, "empty file");
   if (length >= kLibraryLengthLimit) StopDamaged(run, path, "32768 bytes or more");
   data.resize(length);
   size_t got = 0;
-  Require(file->ReadAt(0, data, &got));
-  if (got != length) Fail(Failure::kAccessError);
+  Require(file->ReadAt(0, data, &got), path);
+  if (got != length) Fail(Failure::kAccessError, path, "cannot be read whole");
   (void)file->Close();
 }
 
@@ -135,7 +137,7 @@ void PlaceLibraryObject(Run& run) {
   ParameterState& p = run.parameters;
   const int cls = p.objectClass < 1 || p.objectClass > kClassCount ? kGateClass : p.objectClass;
   const std::string path = run.files.libraryDirectory + run.files.libraryName;
-  run.console.Line(" Attempting to open " + path + " (scenery file)");
+  ShowAttemptingToOpen(run, path, " (scenery file)");
   Body& file = run.body;
   ReadLibraryFile(run, path, file);
 
@@ -166,9 +168,7 @@ void PlaceLibraryObject(Run& run) {
   }
 
   const std::span<const uint8_t> record = std::span(copy).subspan(2, last - 2);
-  // The record goes into the created file as it stands, so it must describe itself.
-  if (!record.empty() && (record.size() < kMinimumRecordLength || record[0] != kRecordStart ||
-                          ReadUnsignedWord(record, kLengthOffset) != record.size())) {
+  if (!IsStorableBody(record)) {
     StopDamaged(run, path, "the record head is not > and its length");
   }
   const int number = run.store.AppendElement(cls, record);

@@ -5,6 +5,8 @@
 #include <span>
 
 #include "base/text.h"
+#include "instructions/edit/checks.h"
+#include "run/diagnostics.h"
 #include "run/screen.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
@@ -22,12 +24,6 @@ constexpr uint8_t kBeforeIdentifier = 133;
 constexpr uint8_t kAfterIdentifier[] = {130, 128, 139, 137, 132, 138, 136, 134};
 constexpr uint8_t kBeforeThirdMessage[] = {135, 140};
 constexpr uint8_t kRadioBlockEnd = 0;
-
-bool CheckRunwayValue(Run& run, int32_t value) {
-  if (value >= 0 && value <= 255) return false;
-  run.report.Text("Error: value over 255 or under 0 [").Int(value).Text("]").End();
-  return true;
-}
 
 void Append(Body& record, std::span<const uint8_t> bytes) {
   record.insert(record.end(), bytes.begin(), bytes.end());
@@ -47,6 +43,7 @@ int16_t FrequencyPiece(std::string_view frequency, size_t first, size_t last) {
 bool CheckFrequencyPiece(Run& run, int32_t piece) {
   if (piece >= 0 && piece <= 99) return false;
   run.report.Text("Error: value over 99 or under 0 [").Int(piece).Text("]").End();
+  NoteSkip(run, "value " + std::to_string(piece) + " is over 99 or under 0 (instruction skipped)");
   return true;
 }
 
@@ -64,7 +61,7 @@ void BuildComElement(Run& run, bool isAtis) {
   if (CheckFrequencyPiece(run, first) || CheckFrequencyPiece(run, second)) return;
   const std::array<int16_t, 4> runways = {p.runwayNE, p.runwaySE, p.runwaySW, p.runwayNW};
   for (int16_t value : runways) {
-    if (CheckRunwayValue(run, value)) return;
+    if (CheckColourValue(run, value)) return;
   }
   for (int i = 1; i <= kMessageCount; ++i) p.messages[static_cast<size_t>(i)] += ' ';
 

@@ -5,6 +5,7 @@
 
 #include "base/fatal.h"
 #include "base/text.h"
+#include "run/diagnostics.h"
 #include "run/names.h"
 #include "run/screen.h"
 #include "scenery/encoding.h"
@@ -19,8 +20,9 @@ void OpenReportFile(Run& run) {
   FileSettings& f = run.files;
   run.console.Line(" Attempting to open " + f.reportName + " (report file)");
   std::unique_ptr<File> file;
-  Require(run.platform.files.Open(f.reportName, OpenMode::kReplace, &file));
-  run.open.report = std::make_unique<BufferedFileSink>(std::move(file));
+  Require(run.platform.files.Open(f.reportName, OpenMode::kReplace, &file), f.reportName,
+          "no input file was named, and it names the report file");
+  run.open.report = std::make_unique<BufferedFileSink>(std::move(file), f.reportName);
   run.report.Attach(run.open.report.get());
 }
 
@@ -28,9 +30,11 @@ void OpenTemporaryFile(Run& run) {
   std::string name = run.files.outputDirectory + "vek.xxx";
   run.console.Line(" Attempting to open " + name + " (temporary file)");
   std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kUpdate, &file));
+  Require(run.platform.files.Open(name, OpenMode::kUpdate, &file), name);
   // Two runs sharing an output directory would mix their bodies in one temporary file.
-  if (!file->TryLockExclusive()) Fail(Failure::kAccessError);
+  if (!file->TryLockExclusive()) {
+    Fail(Failure::kAccessError, name, "another run holds this directory's temporary file");
+  }
   run.open.temporary = std::move(file);
   run.files.temporaryName = name;
 }
@@ -39,30 +43,32 @@ void ClearCreatedFile(Run& run) {
   const std::string& name = run.files.outputName;
   run.console.Line(" Attempting to open " + name + " (output file)");
   std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kReplace, &file));
+  Require(run.platform.files.Open(name, OpenMode::kReplace, &file), name,
+          "no output file was named");
   const FileError closed = file->Close();
   file.reset();
   // Removed even when the close failed, so that no emptied created file is left behind.
   const FileError removed = run.platform.files.Remove(name);
-  Require(closed);
-  Require(removed);
+  Require(closed, name);
+  Require(removed, name);
 }
 
 // The source's damage as the report tells it: a read error is its failure, a bad or corrupt
 // file its message with the bell, a full class the table's limit.
 [[noreturn]] void StopDamaged(Run& run, const SceneryDamage& damage) {
+  const std::string& name = run.files.inputName;
   switch (damage.kind) {
     case SceneryDamage::Kind::kFileError:
-      Require(damage.error);
+      Require(damage.error, name);
       break;
     case SceneryDamage::Kind::kFullClass:
-      Fail(Failure::kSubscriptOutOfRange);
+      Fail(Failure::kSubscriptOutOfRange, {}, DamageCause(damage));
     case SceneryDamage::Kind::kNone:
     case SceneryDamage::Kind::kBadSource:
     case SceneryDamage::Kind::kCorrupt:
       break;
   }
-  StopWithMessage(run, DamageMessage(damage));
+  StopWithMessage(run, DamageMessage(damage), name, DamageCause(damage));
 }
 
 SceneryHeader OpenSourceFile(Run& run) {
@@ -70,8 +76,10 @@ SceneryHeader OpenSourceFile(Run& run) {
   run.console.Line(" Attempting to open " + name + " ( input file)");
   std::unique_ptr<File> file;
   FileError error = run.platform.files.Open(name, OpenMode::kRead, &file);
-  if (error == FileError::kFileNotFound) StopWithMessage(run, kBadSourceMessage);
-  Require(error);
+  if (error == FileError::kFileNotFound) {
+    StopWithMessage(run, kBadSourceMessage, name, "no such file");
+  }
+  Require(error, name, "no input file was named");
   SceneryHeader header;
   if (SceneryDamage damage = ReadSceneryHeader(*file, header)) StopDamaged(run, damage);
   run.open.source = std::move(file);
@@ -161,7 +169,7 @@ class ReportWalk : public ChainVisitor {
 void CopyHeader(Run& run) {
   ElementStore& store = run.store;
   store.headerBlock.resize(store.Class(1).chainStart);
-  Require(ReadZeroFilled(*run.open.source, 0, store.headerBlock));
+  Require(ReadZeroFilled(*run.open.source, 0, store.headerBlock), run.files.inputName);
 }
 
 }  // namespace
@@ -191,7 +199,7 @@ void RunReport(Run& run) {
   run.console.Line(" Created file: " + f.outputName);
   run.report.Line(" Created file: " + f.outputName).End();
 
-  run.store.Attach(run.open.source.get(), run.open.temporary.get());
+  run.store.Attach(run.open.source.get(), run.open.temporary.get(), f.inputName, f.temporaryName);
   ReadHeader(run, header);
   ReportWalk walk(run);
   if (SceneryDamage damage = WalkChains(*run.open.source, header, walk)) StopDamaged(run, damage);
@@ -211,6 +219,7 @@ void ReportInstruction(Run& run) {
     static constexpr std::string_view kSkip = "  Instruction skipped (report already done)";
     run.console.Line(kSkip);
     run.report.Line(kSkip);
+    NoteSkip(run, "report already done (instruction skipped)");
     return;
   }
   run.command.reportOpen = true;

@@ -28,13 +28,24 @@ void WriteCreatedFile(Run& run, BufferedFileSink& out) {
 void RunSave(Run& run) {
   RequireReport(run);
   if (run.store.deletionsPending) {
+    static constexpr std::string_view kQuestion =
+        " You are about to delete some elements.  Proceed? (Y/N)";
     Bell(run);
     run.console.End().End();
-    std::string answer = AskLine(run, " You are about to delete some elements.  Proceed? (Y/N)");
-    if (answer != "y" && answer != "Y") {
+    bool confirmed = true;
+    if (run.options.yes) {
+      // Shown as if typed, so that the console reads the same as an answered run.
+      run.console.Text(kQuestion).Text("y").End();
+    } else {
+      const std::string answer = AskLine(run, kQuestion);
+      confirmed = answer == "y" || answer == "Y";
+    }
+    if (!confirmed) {
       static constexpr std::string_view kAborted = " SAVE aborted by user";
       run.report.Line(kAborted);
       run.console.Line(kAborted);
+      run.outcome.partial = true;
+      run.outcome.saveDeclined = true;
       return;
     }
   }
@@ -43,10 +54,15 @@ void RunSave(Run& run) {
   const std::string& name = run.files.outputName;
   run.console.Line(" Attempting to open " + name + " (output file)");
   std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kReplace, &file));
-  BufferedFileSink out(std::move(file));
+  run.outcome.saved = false;
+  Require(run.platform.files.Open(name, OpenMode::kReplace, &file), name,
+          "no output file was named");
+  BufferedFileSink out(std::move(file), name);
   try {
     WriteCreatedFile(run, out);
+    run.outcome.saved = true;
+    run.outcome.createdName = name;
+    run.outcome.createdSize = out.written();
   } catch (const FatalStop&) {
     // A created file that could not be written whole must not look complete.
     out.Abandon();

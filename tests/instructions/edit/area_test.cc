@@ -82,24 +82,7 @@ Bytes PatchCopy(const Bytes& polygon, uint8_t colour) {
   return copy;
 }
 
-class AreaTest : public ::testing::Test {
- protected:
-  // input A.SCN, output B.SCN and report, then the items.
-  void RunJob(const Bytes& scenery, std::initializer_list<std::string_view> items) {
-    RunText(scenery,
-            "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n" + testing::CommandFile(items));
-  }
-  void RunText(const Bytes& scenery, const std::string& text) {
-    fs.AddFile("A.SCN", scenery);
-    result = testing::RunCommandFile(fs, text);
-  }
-  Lines ReportLines() const { return testing::SplitLines(fs.FileText("JOBS.RPT")); }
-  Lines ConsoleLines() const { return result.ConsoleLines(); }
-  Bytes Created() const { return fs.FileBytes("B.SCN"); }
-
-  MemoryFileSystem fs;
-  testing::RunResult result;
-};
+using AreaTest = testing::JobTest;
 
 TEST_F(AreaTest, PolygonGetsTimeOfDayColours) {
   const Bytes source = SceneryBuilder().Polygon(5).Polygon(3, 128, 60).River(3).Gate().Build();
@@ -151,9 +134,10 @@ TEST_F(AreaTest, SelectionWordsThatStopTheRun) {
   const Bytes source = SceneryBuilder().Polygon(3).River(3).Build();
   for (std::string_view keyword : {"river", "poly"}) {
     for (std::string_view word : {"size", "colour", ""}) {
-      std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n";
-      if (!word.empty()) text += "find\r\n" + std::string(word) + "\r\n3\r\n";
-      RunText(source, text + testing::CommandFile({keyword}));
+      std::vector<std::string> items;
+      if (!word.empty()) items = {"find", std::string(word), "3"};
+      items.emplace_back(keyword);
+      RunBeforeReport(source, testing::ReportFirst(items));
       EXPECT_EQ(result.status, 1) << keyword << " " << word;
       EXPECT_THAT(result.console,
                   ::testing::HasSubstr("\aNo valid option found for find criterion\r\n"));
@@ -173,8 +157,7 @@ TEST_F(AreaTest, BeforeTheReport) {
   const Bytes source = SceneryBuilder().Polygon(3).River(3).Build();
   for (std::string_view keyword : {"river", "poly"}) {
     for (const Case& c : cases) {
-      RunText(source, testing::CommandFile({"input", "A.SCN", "output", "B.SCN", "find",
-                                            c.criterion, "-1", keyword}));
+      RunBeforeReport(source, {"find", std::string(c.criterion), "-1", std::string(keyword)});
       EXPECT_EQ(result.status, c.stops ? 1 : 0) << keyword << " " << c.criterion;
       EXPECT_EQ(result.console.find(
                     "\aREPORT command must preceed any requests for changes or additions\r\n") !=
@@ -268,13 +251,11 @@ TEST_F(AreaTest, DeletedElementsAreTooShort) {
   const Bytes source = SceneryBuilder().Polygon(3).Polygon(3).River(3).Build();
   ScriptedConsole console;
   console.answers = {"y"};
-  fs.AddFile("A.SCN", source);
-  result = testing::RunCommandFile(
-      fs,
-      "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n" +
-          testing::CommandFile({"delete", "2",     "1", "delete", "3", "1",    "find",  "number",
-                                "1",      "color", "1", "2",      "3", "poly", "river", "setrange",
-                                "2",      "1",     "0", "patch",  "3", "7",    "save"}),
+  result = testing::RunJob(
+      fs, source,
+      testing::ReportFirst({"delete", "2",     "1", "delete", "3", "1",    "find",  "number",
+                            "1",      "color", "1", "2",      "3", "poly", "river", "setrange",
+                            "2",      "1",     "0", "patch",  "3", "7",    "save"}),
       &console);
   ASSERT_EQ(result.status, 0) << result.console;
   for (std::string_view keyword : {"poly", "river", "setrange"}) {
@@ -357,8 +338,7 @@ TEST_F(PatchTest, ColourErrors) {
 }
 
 TEST_F(PatchTest, BeforeTheReport) {
-  RunText(PatchScenery(),
-          testing::CommandFile({"input", "A.SCN", "output", "B.SCN", "patch", "3", "7"}));
+  RunBeforeReport(PatchScenery(), {"patch", "3", "7"});
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.console,
               ::testing::HasSubstr(
@@ -449,16 +429,14 @@ TEST_F(SetRangeTest, KeepsTheAreaColours) {
 TEST_F(SetRangeTest, BeforeTheReport) {
   const Bytes source = SceneryBuilder().Polygon(3).Build();
   // The skip message reaches the console; the report file it goes to next is not open yet.
-  RunText(source,
-          testing::CommandFile({"input", "A.SCN", "output", "B.SCN", "setrange", "2", "1", "5"}));
+  RunBeforeReport(source, {"setrange", "2", "1", "5"});
   EXPECT_EQ(result.status, 1);
   Lines console = ConsoleLines();
   ASSERT_GE(console.size(), 3u);
   EXPECT_THAT(Lines(console.end() - 3, console.end()),
               ElementsAre(kNoSuchElement, "", "Bad file name or number at Ref: 5 (setrange)"));
 
-  RunText(source, testing::CommandFile(
-                      {"input", "A.SCN", "output", "B.SCN", "setrange", "2", "1", "40000"}));
+  RunBeforeReport(source, {"setrange", "2", "1", "40000"});
   EXPECT_EQ(result.status, 1);
   console = ConsoleLines();
   ASSERT_GE(console.size(), 2u);

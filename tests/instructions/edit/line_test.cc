@@ -59,26 +59,7 @@ Bytes RawLine(size_t length) {
   return WithLength(record);
 }
 
-class LineTest : public ::testing::Test {
- protected:
-  // input A.SCN, output B.SCN and report, then the items.
-  testing::RunResult RunJob(const Bytes& scenery, std::initializer_list<std::string_view> items) {
-    fs.AddFile("A.SCN", scenery);
-    std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n";
-    return RunWithoutReport(scenery, text + testing::CommandFile(items));
-  }
-  testing::RunResult RunWithoutReport(const Bytes& scenery, const std::string& text) {
-    fs.AddFile("A.SCN", scenery);
-    result = testing::RunCommandFile(fs, text);
-    return result;
-  }
-  Lines ReportLines() const { return testing::SplitLines(fs.FileText("JOBS.RPT")); }
-  Lines ConsoleLines() const { return result.ConsoleLines(); }
-  Bytes Created() const { return fs.FileBytes("B.SCN"); }
-
-  MemoryFileSystem fs;
-  testing::RunResult result;
-};
+using LineTest = testing::JobTest;
 
 TEST_F(LineTest, LineGetsTimeOfDayColours) {
   const Bytes source = SceneryBuilder()
@@ -161,10 +142,8 @@ TEST(TaxiDotCountTest, SegmentsOfATaxiway) {
     MemoryFileSystem fs;
     const Bytes source = SceneryBuilder().Line(7, {c.start, c.end}, {}).Build();
     const std::string spacing = std::to_string(c.spacing);
-    fs.AddFile("A.SCN", source);
-    const testing::RunResult result = testing::RunCommandFile(
-        fs, testing::CommandFile({"input", "A.SCN", "output", "B.SCN", "report", "find", "number",
-                                  "1", "dots", spacing, "taxi", "save"}));
+    const testing::RunResult result = testing::RunJob(
+        fs, source, {"report", "find", "number", "1", "dots", spacing, "taxi", "save"});
     ASSERT_EQ(result.status, 0) << result.console;
     const Bytes body = Record(fs.FileBytes("B.SCN"), kLineClass, 1);
     ASSERT_EQ(body.size(), 68u);
@@ -207,10 +186,9 @@ TEST_F(LineTest, SelectionWordsThatStopTheRun) {
   };
   const Bytes source = SceneryBuilder().Line(7, {{0, 0}, {10, 0}}, {}).Build();
   for (const Case& c : cases) {
-    std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n";
-    for (std::string_view item : c.find) text += std::string(item) + "\r\n";
-    text += std::string(c.keyword) + "\r\ncolor\r\n1\r\n2\r\n3\r\nEND\r\n";
-    RunWithoutReport(source, text);
+    std::vector<std::string> items(c.find.begin(), c.find.end());
+    items.insert(items.end(), {std::string(c.keyword), "color", "1", "2", "3"});
+    RunBeforeReport(source, testing::ReportFirst(items));
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.console, ::testing::HasSubstr("\a" + std::string(c.message) + "\r\n"));
     // Nothing reaches the report file after the echo of the instruction before.
@@ -234,9 +212,7 @@ TEST_F(LineTest, BeforeTheReport) {
                         {"color", "taxi", false}};
   const Bytes source = SceneryBuilder().Line(7, {{0, 0}, {10, 0}}, {}).Build();
   for (const Case& c : cases) {
-    const std::string text = testing::CommandFile(
-        {"input", "A.SCN", "output", "B.SCN", "find", c.criterion, "7", c.keyword});
-    RunWithoutReport(source, text);
+    RunBeforeReport(source, {"find", std::string(c.criterion), "7", std::string(c.keyword)});
     EXPECT_EQ(result.status, c.stops ? 1 : 0) << c.criterion << " " << c.keyword;
     EXPECT_EQ(result.console.find(
                   "\aREPORT command must preceed any requests for changes or additions\r\n") !=

@@ -28,7 +28,6 @@ using ::testing::HasSubstr;
 using testing::InProcessRun;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using testing::RunCommandFile;
 using testing::RunResult;
 using testing::SplitLines;
 using Bytes = std::vector<uint8_t>;
@@ -57,12 +56,9 @@ Bytes WithRange(Bytes body, int16_t range) {
 
 // Runs input A.SCN, output B.SCN, report (slot 5), then the items; answers y to the save question.
 RunResult Edit(MemoryFileSystem& fs, const Bytes& source, std::vector<std::string> items) {
-  fs.AddFile("A.SCN", source);
-  std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n";
-  for (const std::string& item : items) text += item + "\r\n";
   ScriptedConsole console;
   console.answers = {"y"};
-  return RunCommandFile(fs, text + "END\r\n", &console);
+  return testing::RunJob(fs, source, testing::ReportFirst(std::move(items)), &console);
 }
 
 // The lines strictly between the line first and the line last.
@@ -249,11 +245,10 @@ TEST(TransferTest, BeforeTheReport) {
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
-    fs.AddFile("A.SCN", Base().Build());
     fs.AddFile("X.EXP", ElementRecord(kPolygonClass, {}));
-    std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\n";
-    for (const std::string& item : c.items) text += item + "\r\n";
-    const RunResult result = RunCommandFile(fs, text + "report\r\nEND\r\n");
+    std::vector<std::string> items = c.items;
+    items.emplace_back("report");
+    const RunResult result = testing::RunJob(fs, Base().Build(), items);
     EXPECT_EQ(result.status, 1) << c.items[0];
     EXPECT_THAT(result.console, ::testing::EndsWith(c.console)) << c.items[0];
     EXPECT_FALSE(fs.Exists("JOBS.RPT")) << c.items[0];

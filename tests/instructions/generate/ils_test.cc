@@ -54,11 +54,7 @@ Bytes NavaidScenery() {
 
 testing::RunResult RunItems(MemoryFileSystem& fs, const Bytes& source,
                             const std::vector<std::string>& items) {
-  fs.AddFile("A.SCN", source);
-  std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n";
-  for (const std::string& item : items) text += item + "\r\n";
-  text += "save\r\nEND\r\n";
-  return testing::RunCommandFile(fs, text);
+  return testing::RunJob(fs, source, testing::ReportFirst(items, /*thenSave=*/true));
 }
 
 TEST(IlsSearchTest, EveryMatchGetsRangeZeroAndTheLastGivesThePosition) {

@@ -43,11 +43,7 @@ Bytes WithoutLast(Bytes bytes, size_t count) {
 class LibraryTest : public ::testing::Test {
  protected:
   testing::RunResult RunItems(const Bytes& source, const std::vector<std::string>& items) {
-    fs_.AddFile("A.SCN", source);
-    std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n";
-    for (const std::string& item : items) text += item + "\r\n";
-    text += "save\r\nEND\r\n";
-    return testing::RunCommandFile(fs_, text);
+    return testing::RunJob(fs_, source, testing::ReportFirst(items, /*thenSave=*/true));
   }
   std::vector<Bytes> Created(int cls) const { return ClassRecords(fs_.FileBytes("B.SCN"), cls); }
   std::vector<std::string> Executed() const {

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "instructions/report/report.h"
 #include "run/run.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
@@ -31,11 +30,7 @@ class NavaidTest : public ::testing::Test {
 
   testing::RunResult RunItems(const std::vector<std::string>& items) {
     fs_ = MemoryFileSystem();
-    fs_.AddFile("A.SCN", source_);
-    std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n";
-    for (const std::string& item : items) text += item + "\r\n";
-    text += "save\r\nEND\r\n";
-    return testing::RunCommandFile(fs_, text);
+    return testing::RunJob(fs_, source_, testing::ReportFirst(items, /*thenSave=*/true));
   }
   std::vector<Bytes> Navaids() const { return ClassRecords(fs_.FileBytes("B.SCN"), kNavaidClass); }
 
@@ -141,17 +136,8 @@ TEST(NavaidReportFirstTest, EachKeywordStopsBeforeTheReport) {
 
 // The range that a beacon replaces by 128 stays 128 until the next reset.
 TEST(NavaidRangeTest, UnsetRangeBecomes128AndStays) {
-  MemoryFileSystem fs;
-  fs.AddFile("A.SCN", SceneryBuilder().Build());
-  ScriptedConsole console;
-  Platform platform{console, fs};
-  vek::Run run(platform);
-  run.files.inputName = "A.SCN";
-  run.files.outputName = "B.SCN";
-  run.files.reportName = "JOBS.RPT";
-  run.command.reportOpen = true;
-  RunReport(run);
-  ResetParameters(run.parameters, run.centre);
+  testing::InProcessRun p(SceneryBuilder().Build());
+  vek::Run& run = *p.run;
   ASSERT_EQ(run.parameters.range, -1);
   BuildNavaidElement(run, kVorType);
   EXPECT_EQ(run.parameters.range, 128);

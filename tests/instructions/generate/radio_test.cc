@@ -30,16 +30,11 @@ class ComTest : public ::testing::Test {
                     .Centre(16400.0, 16500.0)
                     .Vor("113.90", 16400.0, 16500.0)
                     .Polygon(3)
-                    .Build()) {
-    fs_.AddFile("A.SCN", source_);
-  }
+                    .Build()) {}
 
   // Runs the items between the report and a save.
   testing::RunResult RunItems(const std::vector<std::string>& items) {
-    std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\nreport\r\n";
-    for (const std::string& item : items) text += item + "\r\n";
-    text += "save\r\nEND\r\n";
-    return testing::RunCommandFile(fs_, text);
+    return testing::RunJob(fs_, source_, testing::ReportFirst(items, /*thenSave=*/true));
   }
   std::vector<Bytes> Navaids() const { return ClassRecords(fs_.FileBytes("B.SCN"), kNavaidClass); }
   std::vector<std::string> ReportLines() const {
@@ -100,7 +95,6 @@ TEST_F(ComTest, AtisRecordWithAndWithoutIdentifier) {
   };
   for (const Case& c : cases) {
     fs_ = MemoryFileSystem();
-    fs_.AddFile("A.SCN", source_);
     ASSERT_EQ(RunItems(c.items).status, 0);
     const std::vector<Bytes> navaids = Navaids();
     ASSERT_EQ(navaids.size(), 2u);
@@ -136,7 +130,6 @@ TEST_F(ComTest, FrequencyTextReadByPosition) {
   };
   for (const Case& c : cases) {
     fs_ = MemoryFileSystem();
-    fs_.AddFile("A.SCN", source_);
     ASSERT_EQ(RunItems({"freq", c.frequency, "com"}).status, 0);
     const std::vector<Bytes> navaids = Navaids();
     ASSERT_EQ(navaids.size(), 2u);
@@ -157,7 +150,6 @@ TEST_F(ComTest, ValuesThatFitNoByteRefuseTheRecord) {
   };
   for (const Case& c : cases) {
     fs_ = MemoryFileSystem();
-    fs_.AddFile("A.SCN", source_);
     std::vector<std::string> items = c.items;
     items.push_back("atis");
     ASSERT_EQ(RunItems(items).status, 0);

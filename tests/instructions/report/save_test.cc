@@ -17,11 +17,9 @@
 namespace vek {
 namespace {
 
-using testing::CommandFile;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::RunCommandFile;
 using testing::RunResult;
 using testing::SplitLines;
 using Bytes = std::vector<uint8_t>;
@@ -54,20 +52,11 @@ SceneryBuilder Scenery(const Elements& keep) {
   return b;
 }
 
-RunResult RunWith(MemoryFileSystem& fs, const Bytes& source,
-                  std::initializer_list<std::string_view> items,
-                  ScriptedConsole* console = nullptr) {
-  fs.AddFile("A.SCN", source);
-  std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\n";
-  for (std::string_view item : items) text += std::string(item) + "\r\n";
-  return RunCommandFile(fs, text + "END\r\n", console);
-}
-
 TEST(SaveTest, WithoutChangesReproducesHeaderAndChains) {
   MemoryFileSystem fs;
   const Bytes whole = Scenery({}).Build();
   const Bytes source = Scenery({}).Trailing({0x55, 0x66, 0x77}).Build();
-  const RunResult result = RunWith(fs, source, {"report", "save"});
+  const RunResult result = testing::RunJob(fs, source, {"report", "save"});
   ASSERT_EQ(result.status, 0) << result.console;
   // Filler of the header copied, bytes after chain 9 not carried.
   EXPECT_EQ(fs.FileBytes("B.SCN"), whole);
@@ -84,7 +73,7 @@ TEST(SaveTest, DeletedElementsLeaveNoTraceAndTheHeaderFollows) {
   const Bytes source = Scenery({}).Build();
   ScriptedConsole console;
   console.answers = {"y"};
-  const RunResult result = RunWith(
+  const RunResult result = testing::RunJob(
       fs, source, {"report", "delete", "1", "1", "delete", "4", "1", "delete", "9", "1", "save"},
       &console);
   ASSERT_EQ(result.status, 0) << result.console;
@@ -121,8 +110,10 @@ TEST(SaveTest, DeletionsAskForConfirmation) {
     ScriptedConsole console;
     if (c.answer) console.answers = {*c.answer};
     const Bytes source = Scenery({}).Build();
-    const RunResult result = RunWith(fs, source, {"report", "delete", "3", "2", "save"}, &console);
-    EXPECT_EQ(result.status, 0) << what;
+    const RunResult result =
+        testing::RunJob(fs, source, {"report", "delete", "3", "2", "save"}, &console);
+    // A save that did not happen leaves the run done in part.
+    EXPECT_EQ(result.status, c.proceeds ? 0 : 3) << what;
     EXPECT_THAT(result.console, HasSubstr(std::string("\a\r\n\r\n") + kPrompt + "\r\n")) << what;
     const auto report = SplitLines(fs.FileText("JOBS.RPT"));
     if (c.proceeds) {
@@ -146,8 +137,9 @@ TEST(SaveTest, SecondSaveRewritesTheFileAndAsksAgain) {
   console.answers = {"n", "y"};
   const Bytes source = Scenery({}).Build();
   const RunResult result =
-      RunWith(fs, source, {"report", "save", "delete", "3", "2", "save", "save"}, &console);
-  ASSERT_EQ(result.status, 0) << result.console;
+      testing::RunJob(fs, source, {"report", "save", "delete", "3", "2", "save", "save"}, &console);
+  // The declined save leaves the run done in part, though a later one wrote the file.
+  ASSERT_EQ(result.status, 3) << result.console;
   // The first save wrote the whole scenery; the aborted one left it; the last holds the
   // deletion and nothing of the longer file before it.
   EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery({.river2 = false}).Build());
@@ -184,7 +176,7 @@ TEST(SaveTest, FailedWriteRemovesTheCreatedFile) {
     MemoryFileSystem fs;
     c.inject(fs);
     const Bytes source = Scenery({}).Build();
-    const RunResult result = RunWith(fs, source, {"report", "save"});
+    const RunResult result = testing::RunJob(fs, source, {"report", "save"});
     EXPECT_EQ(result.status, 1) << c.what;
     EXPECT_THAT(result.ConsoleLines(), Contains(c.notice)) << c.what;
     EXPECT_FALSE(fs.Exists("B.SCN")) << c.what;
@@ -194,7 +186,7 @@ TEST(SaveTest, FailedWriteRemovesTheCreatedFile) {
 
 TEST(SaveTest, BeforeTheReportStops) {
   MemoryFileSystem fs;
-  const RunResult result = RunWith(fs, Scenery({}).Build(), {"save"});
+  const RunResult result = testing::RunJob(fs, Scenery({}).Build(), {"save"});
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.console,
               HasSubstr("\aREPORT command must preceed any requests for changes or additions\r\n"));
@@ -206,7 +198,7 @@ TEST(SaveTest, BeforeTheReportStops) {
 TEST(SaveTest, OutputRenamedToTheSourceAfterTheReportStops) {
   MemoryFileSystem fs;
   const Bytes source = Scenery({}).Build();
-  const RunResult result = RunWith(fs, source, {"report", "output", "a.scn", "save"});
+  const RunResult result = testing::RunJob(fs, source, {"report", "output", "a.scn", "save"});
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.console,
               HasSubstr("\aOutput file cannot be the same as input, please correct.\r\n"));

@@ -1,0 +1,39 @@
+#include "run/diagnostics.h"
+
+namespace vek {
+
+namespace {
+
+std::string Located(const std::string& file, int line) {
+  std::string place = "vek: " + file;
+  if (line > 0) place += ":" + std::to_string(line);
+  return place + ": ";
+}
+
+}  // namespace
+
+std::string DiagnosticPlace(const Run& run) {
+  const CommandState& c = run.command;
+  if (c.commandFileName.empty()) return "vek: ";
+  if (c.ending) {
+    return Located(c.commandFileName, c.itemLines[static_cast<size_t>(c.itemCount) + 1]) +
+           "end of run: ";
+  }
+  if (c.running) {
+    return Located(c.commandFileName, c.itemLines[static_cast<size_t>(c.instructionSlot)]) +
+           c.keyword + ": ";
+  }
+  return Located(c.commandFileName, c.readLine);
+}
+
+void WriteDiagnostic(Run& run, std::string_view text) {
+  run.platform.console.WriteError(DiagnosticPlace(run) + std::string(text));
+}
+
+void NoteSkip(Run& run, std::string_view cause) {
+  if (!run.options.strict) return;
+  run.outcome.partial = true;
+  WriteDiagnostic(run, cause);
+}
+
+}  // namespace vek
