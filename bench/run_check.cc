@@ -69,6 +69,7 @@ class RecordingFileSystem : public FileSystem {
   }
   FileError Remove(std::string_view name) override { return inner_.Remove(name); }
   bool SameFile(std::string_view a, std::string_view b) override { return inner_.SameFile(a, b); }
+  EntryKind Lookup(std::string_view name) override { return inner_.Lookup(name); }
 
   std::map<std::string, FileUse> uses;  // by the name the run gave, "/" between directories
   std::vector<std::string> order;       // in the order first opened

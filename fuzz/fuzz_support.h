@@ -34,6 +34,11 @@ int FuzzAssemble(const uint8_t* data, size_t size);
 
 namespace vek::fuzz {
 
+// The files, typed answers and command file JOBS.DAT of a whole-run input (run_fuzz.h); true
+// when the input makes a file operation fail.
+bool PrepareWholeRun(const uint8_t* data, size_t size, MemoryFileSystem& fs,
+                     ScriptedConsole& console);
+
 inline constexpr std::string_view kSourceName = "A.SCN";
 inline constexpr std::string_view kCreatedName = "B.SCN";
 

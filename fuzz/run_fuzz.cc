@@ -224,12 +224,12 @@ std::vector<uint8_t> EncodeRunInput(const RunInput& input) {
 
 namespace vek {
 
-int FuzzWholeRun(const uint8_t* data, size_t size) {
+bool fuzz::PrepareWholeRun(const uint8_t* data, size_t size, MemoryFileSystem& fs,
+                           ScriptedConsole& console) {
   fuzz::ByteReader reader(data, size);
   std::vector<uint8_t> scenery = reader.Section();
   std::vector<uint8_t> library = reader.Section();
   std::vector<uint8_t> import = reader.Section();
-  MemoryFileSystem fs;
   fs.AddDirectory("SUB");
   fs.AddFile(fuzz::kSourceName, scenery.empty() ? fuzz::SmallScenery() : scenery);
   // A second source for "indir".
@@ -240,7 +240,6 @@ int FuzzWholeRun(const uint8_t* data, size_t size) {
   const uint8_t flags = reader.Byte();
   if ((flags & 2) != 0) fuzz::InjectFault(fs, reader);
 
-  ScriptedConsole console;
   std::vector<std::string> items;
   if ((flags & 1) == 0) {
     items = {"input", std::string(fuzz::kSourceName), "output", std::string(fuzz::kCreatedName),
@@ -259,6 +258,13 @@ int FuzzWholeRun(const uint8_t* data, size_t size) {
     }
   }
   fs.AddFile("JOBS.DAT", fuzz::CommandText(items));
+  return (flags & 2) != 0;
+}
+
+int FuzzWholeRun(const uint8_t* data, size_t size) {
+  MemoryFileSystem fs;
+  ScriptedConsole console;
+  fuzz::PrepareWholeRun(data, size, fs, console);
   return fuzz::RunAndCheck(fs, console);
 }
 

@@ -84,6 +84,7 @@ std::vector<uint8_t> WithMarker(std::vector<uint8_t> bytes) {
 std::vector<uint8_t> ComRecord(int16_t range, double east, double north,
                                std::array<uint8_t, 2> frequency) {
   std::vector<uint8_t> bytes = {kRecordStart, 0, 0, 0, 0, 0, 0, 0, 0, 0x0B, 0x0E, 0x00};
+  bytes.reserve(64);  // room first: growing it by the fill below makes GCC 12 -O3 warn falsely
   bytes.insert(bytes.end(), 11, ' ');
   bytes.insert(bytes.end(), kAlteredMarker.begin(), kAlteredMarker.end());
   const uint8_t radio[] = {0x1E, 17, 0,  frequency[0], frequency[1], 0,   0,   0, 0,

@@ -193,6 +193,33 @@ bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
   return Lower(Resolve(a)) == Lower(Resolve(b));
 }
 
+EntryKind MemoryFileSystem::Lookup(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return EntryKind::kNone;
+  std::string path = Resolve(name);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (files_.count(Resolve(path)) != 0) return EntryKind::kFile;
+  return DirectoryExists(path) ? EntryKind::kDirectory : EntryKind::kNone;
+}
+
+FileError MemoryFileSystem::ReplaceWhole(std::string_view name, std::span<const uint8_t> data) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
+  std::string path = Resolve(name);
+  if (FileError e = Injected(path, Operation::kOpen); e != FileError::kNone) return e;
+  if (directories_.count(path) != 0) return FileError::kAccessError;
+  if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
+  auto it = files_.find(path);
+  const bool device = it != files_.end() && it->second->device;
+  auto written = device ? it->second : std::make_shared<Data>();
+  const uint64_t limit = Limit(path);
+  const size_t fits = static_cast<size_t>(std::min<uint64_t>(data.size(), limit));
+  written->bytes.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(fits));
+  FileError error = Injected(path, Operation::kWrite);
+  if (error == FileError::kNone && fits < data.size()) error = FileError::kDiskFull;
+  if (error == FileError::kNone) error = Injected(path, Operation::kClose);
+  if (error == FileError::kNone && !device) files_[path] = written;
+  return error;
+}
+
 void MemoryFileSystem::AddFile(std::string_view name, std::string_view bytes) {
   AddFile(name, Bytes(bytes.begin(), bytes.end()));
 }
@@ -204,6 +231,12 @@ void MemoryFileSystem::AddFile(std::string_view name, const Bytes& bytes) {
 }
 
 void MemoryFileSystem::AddDirectory(std::string_view name) { directories_.insert(Normalise(name)); }
+
+void MemoryFileSystem::AddDevice(std::string_view name) {
+  auto data = std::make_shared<Data>();
+  data->device = true;
+  files_[Normalise(name)] = data;
+}
 
 bool MemoryFileSystem::Exists(std::string_view name) const {
   return files_.count(Resolve(name)) != 0;

@@ -41,6 +41,13 @@ enum class OpenMode {
   kCreateNew,  // created, failing when the name exists; for unique temporary names
 };
 
+// What a name stands for, found without opening anything.
+enum class EntryKind {
+  kNone,
+  kFile,
+  kDirectory,
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -54,6 +61,18 @@ class FileSystem {
   }
   // True when both names resolve to one existing file or are equal regardless of case.
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
+  // What the name, matched as Open matches it, stands for; links are followed.
+  virtual EntryKind Lookup(std::string_view name) = 0;
+  // Puts data under name whole: written under a unique temporary name in the same directory and
+  // renamed over the name, so the name holds its old file or all of data, never part of it. A
+  // link is replaced itself, not written through; a character device named directly is written
+  // in place and kept; any other kind of name is kAccessError. A file system that cannot replace
+  // a file whole refuses.
+  virtual FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data) {
+    (void)name;
+    (void)data;
+    return FileError::kAccessError;
+  }
 };
 
 class Console {

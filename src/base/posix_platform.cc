@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +177,28 @@ class PosixFile : public File {
   size_t bufferFill_ = 0;  // 0: nothing buffered
 };
 
+FileError WriteAll(int fd, std::span<const uint8_t> data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return ErrorFor(n < 0 ? errno : ENOSPC, std::string(), false);
+    done += static_cast<size_t>(n);
+  }
+  return FileError::kNone;
+}
+
+// A character device takes the data where it stands; it is never replaced or removed.
+FileError WriteDevice(const std::string& path, std::span<const uint8_t> data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return ErrorFor(errno, path, false);
+  struct stat st {};
+  FileError error =
+      fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) ? WriteAll(fd, data) : FileError::kAccessError;
+  if (::close(fd) != 0 && error == FileError::kNone) error = ErrorFor(errno, path, false);
+  return error;
+}
+
 }  // namespace
 
 std::string ResolvePath(std::string_view name) {
@@ -186,7 +209,7 @@ std::string ResolvePath(std::string_view name) {
   std::string resolved;
   size_t i = 0;
   if (!given.empty() && given[0] == '/') {
-    resolved = "/";
+    resolved.push_back('/');  // assigning "/" makes GCC 12 -O3 warn falsely of an overlap
     i = 1;
   }
   while (i <= given.size()) {
@@ -321,6 +344,59 @@ bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
   for (char& c : givenA) c = c == '\\' ? '/' : c;
   for (char& c : givenB) c = c == '\\' ? '/' : c;
   return EqualNoCase(givenA, givenB) || EqualNoCase(pathA, pathB);
+}
+
+EntryKind PosixFileSystem::Lookup(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return EntryKind::kNone;
+  struct stat st {};
+  if (stat(ResolvePath(name).c_str(), &st) != 0) return EntryKind::kNone;
+  return S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
+}
+
+FileError PosixFileSystem::ReplaceWhole(std::string_view name, std::span<const uint8_t> data) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
+  const std::string path = ResolvePath(name);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) {
+    if (S_ISCHR(st.st_mode)) return WriteDevice(path, data);
+    struct stat target {};
+    const bool replaceable =
+        S_ISREG(st.st_mode) ||
+        (S_ISLNK(st.st_mode) && (stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)));
+    if (!replaceable) return FileError::kAccessError;
+  } else if (errno != ENOENT) {
+    return ErrorFor(errno, path, false);
+  }
+
+  const size_t slash = path.find_last_of('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // An interrupt waits while the temporary name exists, so that it never outlives a stop.
+  sigset_t interrupts, previous;
+  sigemptyset(&interrupts);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signal);
+  sigprocmask(SIG_BLOCK, &interrupts, &previous);
+  struct Unblock {
+    const sigset_t& mask;
+    ~Unblock() { sigprocmask(SIG_SETMASK, &mask, nullptr); }
+  } unblock{previous};
+
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temporary = directory + "." + base + "." + std::to_string(getpid()) + "." +
+                std::to_string(attempt) + ".tmp";
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt >= 1000)) return ErrorFor(errno, path, false);
+  }
+  FileError error = WriteAll(fd, data);
+  if (::close(fd) != 0 && error == FileError::kNone) error = ErrorFor(errno, path, false);
+  if (error == FileError::kNone && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = ErrorFor(errno, path, false);
+  }
+  if (error != FileError::kNone) ::unlink(temporary.c_str());
+  return error;
 }
 
 }  // namespace vek

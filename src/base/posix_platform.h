@@ -30,6 +30,8 @@ class PosixFileSystem : public FileSystem {
   FileError Remove(std::string_view name) override;
   FileError Rename(std::string_view from, std::string_view to) override;
   bool SameFile(std::string_view a, std::string_view b) override;
+  EntryKind Lookup(std::string_view name) override;
+  FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data) override;
 };
 
 // The path a name stands for: "\" separates directories, and a component that does not exist

@@ -11,69 +11,93 @@
 #include "instructions/report/report.h"
 #include "instructions/report/save.h"
 #include "run/settings.h"
+#include "scenery/colours.h"
+#include "scenery/layout.h"
+#include "scenery/store.h"
 
 namespace vek {
 
 namespace {
 
+// The argument items the actions take, with the ranges that work as meant.
+constexpr ItemRule Item(ItemKind kind) { return {kind}; }
+constexpr ItemRule Integer(int32_t low = INT32_MIN, int32_t high = INT32_MAX) {
+  return {ItemKind::kInteger, low, high};
+}
+// An index that decides whether the action takes the item after it.
+constexpr ItemRule Gate(int32_t low, int32_t high) { return {ItemKind::kInteger, low, high, true}; }
+constexpr ItemRule kText = Item(ItemKind::kText);
+constexpr ItemRule kInteger = Integer();
+constexpr ItemRule kReal = Item(ItemKind::kReal);
+constexpr ItemRule kClass = Integer(1, kClassCount);
+constexpr ItemRule kElement = Integer(1, kMaxElements);
+// A colour byte, and a runway value written as one byte.
+constexpr ItemRule kByte = Integer(0, 255);
+constexpr ItemRule kDegrees = Integer(-360, 360);
+constexpr ItemRule kRangeWord = {ItemKind::kWideInteger, -32768, 32767};
+
 // Every keyword of the command language, one row per instruction, with the action that carries
 // it out. The fuzz grammar and dictionary, the command reference and the manual page name
 // exactly these keywords.
 constexpr DispatchRow kDispatchTable[] = {
-    {{"outdir"}, SetOutputDirectory},
-    {{"indir"}, SetInputDirectory},
-    {{"libdir"}, SetLibraryDirectory},
-    {{"output"}, SetOutputName},
-    {{"input"}, SetInputName},
-    {{"library", "lib"}, LibraryInstruction},
-    {{"report"}, ReportInstruction},
-    {{"patch"}, PatchInstruction},
-    {{"atis"}, AtisInstruction},
-    {{"com", "atc"}, ComInstruction},
+    {{"outdir"}, SetOutputDirectory, {Item(ItemKind::kOutputDirectory)}},
+    {{"indir"}, SetInputDirectory, {Item(ItemKind::kInputDirectory)}},
+    {{"libdir"}, SetLibraryDirectory, {Item(ItemKind::kLibraryDirectory)}},
+    {{"output"}, SetOutputName, {Item(ItemKind::kOutputName)}},
+    {{"input"}, SetInputName, {Item(ItemKind::kInputName)}},
+    {{"library", "lib"}, LibraryInstruction, {Item(ItemKind::kLibraryName)}, Effect::kAddition},
+    {{"report"}, ReportInstruction, {}, Effect::kReport},
+    {{"patch"}, PatchInstruction, {kByte, kByte}, Effect::kChange},
+    {{"atis"}, AtisInstruction, {}, Effect::kAddition},
+    {{"com", "atc"}, ComInstruction, {}, Effect::kAddition},
     {{"center"}, CenterInstruction},
-    {{"north"}, NorthInstruction},
-    {{"east"}, EastInstruction},
-    {{"relative", "rel"}, RelativeInstruction},
-    {{"alt"}, AltInstruction},
-    {{"type", "class", "object"}, TypeInstruction},
-    {{"guils", "point"}, FindIlsInstruction},
-    {{"vor"}, VorInstruction},
+    {{"north"}, NorthInstruction, {kReal}},
+    {{"east"}, EastInstruction, {kReal}},
+    {{"relative", "rel"}, RelativeInstruction, {kDegrees, kReal}},
+    {{"alt"}, AltInstruction, {kReal}},
+    {{"type", "class", "object"}, TypeInstruction, {kClass}},
+    {{"guils", "point"}, FindIlsInstruction, {kText}, Effect::kReading},
+    {{"vor"}, VorInstruction, {}, Effect::kAddition},
     {{"diagnose"}, DiagnoseInstruction},
-    {{"delete"}, DeleteInstruction},
-    {{"import"}, ImportInstruction},
-    {{"export"}, ExportInstruction},
-    {{"setrange"}, SetRangeInstruction},
-    {{"ndb"}, NdbInstruction},
-    {{"custom"}, CustomInstruction},
-    {{"mapcheck"}, MapCheckInstruction},
-    {{"map"}, MapInstruction},
-    {{"find"}, FindInstruction},
-    {{"line"}, LineInstruction},
-    {{"color"}, ColorInstruction},
-    {{"dots", "dot"}, DotsInstruction},
-    {{"taxi"}, TaxiInstruction},
-    {{"river"}, RiverInstruction},
-    {{"poly"}, PolyInstruction},
-    {{"scale"}, ScaleInstruction},
-    {{"x"}, XInstruction},
-    {{"y"}, YInstruction},
-    {{"z"}, ZInstruction},
-    {{"ground"}, GroundInstruction},
-    {{"fsnorth"}, FsNorthInstruction},
-    {{"heading", "hdg"}, HeadingInstruction},
-    {{"pitch"}, PitchInstruction},
-    {{"bank"}, BankInstruction},
-    {{"size", "range"}, SizeInstruction},
-    {{"rwyne"}, RunwayNEInstruction},
-    {{"rwyse"}, RunwaySEInstruction},
-    {{"rwynw"}, RunwayNWInstruction},
-    {{"rwysw"}, RunwaySWInstruction},
-    {{"msg1"}, Message1Instruction},
-    {{"msg2"}, Message2Instruction},
-    {{"id"}, IdInstruction},
-    {{"msg3"}, Message3Instruction},
-    {{"freq"}, FreqInstruction},
-    {{"save"}, RunSave},
+    {{"delete"}, DeleteInstruction, {kClass, kElement}, Effect::kDeletion},
+    {{"import"}, ImportInstruction, {Item(ItemKind::kImportName), kClass}, Effect::kAddition},
+    {{"export"},
+     ExportInstruction,
+     {Item(ItemKind::kExportName), kClass, kElement},
+     Effect::kReading},
+    {{"setrange"}, SetRangeInstruction, {kClass, kElement, kRangeWord}, Effect::kChange},
+    {{"ndb"}, NdbInstruction, {}, Effect::kAddition},
+    // The value item only for an index of 1 to 10.
+    {{"custom"}, CustomInstruction, {Gate(1, 10), Item(ItemKind::kSingle)}},
+    {{"mapcheck"}, MapCheckInstruction, {kByte, kByte}},
+    {{"map"}, MapInstruction, {Integer(0, kColourRows - 1), kByte, kByte}},
+    {{"find"}, FindInstruction, {Item(ItemKind::kCriterion), kInteger}},
+    {{"line"}, LineInstruction, {}, Effect::kLineChange},
+    {{"color"}, ColorInstruction, {kByte, kByte, kByte}},
+    {{"dots", "dot"}, DotsInstruction, {Integer(1, 128)}},
+    {{"taxi"}, TaxiInstruction, {}, Effect::kLineChange},
+    {{"river"}, RiverInstruction, {}, Effect::kAreaChange},
+    {{"poly"}, PolyInstruction, {}, Effect::kAreaChange},
+    {{"scale"}, ScaleInstruction, {kInteger}},
+    {{"x"}, XInstruction, {kInteger}},
+    {{"y"}, YInstruction, {kInteger}},
+    {{"z"}, ZInstruction, {Item(ItemKind::kFeet)}},
+    {{"ground"}, GroundInstruction, {kInteger}},
+    {{"fsnorth"}, FsNorthInstruction, {kDegrees}},
+    {{"heading", "hdg"}, HeadingInstruction, {kDegrees}},
+    {{"pitch"}, PitchInstruction, {kDegrees}},
+    {{"bank"}, BankInstruction, {kDegrees}},
+    {{"size", "range"}, SizeInstruction, {kInteger}},
+    {{"rwyne"}, RunwayNEInstruction, {kByte}},
+    {{"rwyse"}, RunwaySEInstruction, {kByte}},
+    {{"rwynw"}, RunwayNWInstruction, {kByte}},
+    {{"rwysw"}, RunwaySWInstruction, {kByte}},
+    {{"msg1"}, Message1Instruction, {kText}},
+    {{"msg2"}, Message2Instruction, {kText}},
+    {{"id"}, IdInstruction, {kText}},
+    {{"msg3"}, Message3Instruction, {kText}},
+    {{"freq"}, FreqInstruction, {kText}},
+    {{"save"}, RunSave, {}, Effect::kSave},
 };
 
 constexpr bool EveryRowNamesAKeyword() {

@@ -1,7 +1,9 @@
-// The dispatch table: every keyword of the command language and the action it runs.
+// The dispatch table: every keyword of the command language, the action it runs, how that
+// action takes its argument items and what it needs before it.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -11,9 +13,54 @@ namespace vek {
 
 using Action = void (*)(Run&);
 
+// What an argument item is to the action that takes it.
+enum class ItemKind : uint8_t {
+  kNone,  // no further item
+  kText,  // taken as read
+  kOutputDirectory,
+  kInputDirectory,
+  kLibraryDirectory,
+  kOutputName,
+  kInputName,    // the source file
+  kLibraryName,  // opened in the library directory
+  kImportName,   // opened as given
+  kExportName,   // written as given
+  kCriterion,    // the find criterion word
+  kInteger,      // 16-bit, rounded
+  kWideInteger,  // 32-bit, rounded
+  kReal,
+  kSingle,  // kept as a 32-bit real
+  kFeet,    // a real times 1.033, rounded to 16 bits
+};
+
+// One argument item. A number outside low to high is taken but does not work as meant; a
+// gating item takes no further item then.
+struct ItemRule {
+  ItemKind kind = ItemKind::kNone;
+  int32_t low = INT32_MIN;
+  int32_t high = INT32_MAX;
+  bool gates = false;
+};
+
+// What an instruction does to the run, as far as its place in the command file matters.
+enum class Effect : uint8_t {
+  kSetting,     // stores a value; may stand anywhere
+  kReport,      // opens the files and reads the scenery
+  kChange,      // changes elements; stops the run before "report"
+  kDeletion,    // empties elements, so that "save" asks first; stops the run before "report"
+  kAddition,    // adds an element; stops the run before "report"
+  kReading,     // reads elements; stops the run before "report"
+  kSave,        // writes the created file; stops the run before "report"
+  kLineChange,  // changes the lines that "find" chose by "number" or "color"
+  kAreaChange,  // changes the areas that "find" chose by "number", "range" or "color"
+};
+
 struct DispatchRow {
   std::array<std::string_view, 3> keywords;
   void (&action)(Run&);  // a reference, so that no row can be without its action
+  // The argument items in the order the action takes them; kNone ends the list.
+  std::array<ItemRule, 3> items{};
+  Effect effect = Effect::kSetting;
 };
 
 std::span<const DispatchRow> DispatchTable();

@@ -7,6 +7,7 @@
 #include "base/fatal.h"
 #include "base/items.h"
 #include "base/text.h"
+#include "driver/check.h"
 #include "driver/loop.h"
 #include "driver/options.h"
 #include "driver/startup.h"
@@ -113,9 +114,7 @@ int RunVek(Platform& platform, std::span<const std::string_view> args) {
       platform.console.Write(VersionText());
       return 0;
     case Invocation::Request::kCheck:
-      // The command-file check of CommandFileName(invocation.commandFile) belongs here.
-      ShowUsageError(platform, "--check is not available in this build");
-      return 2;
+      return RunCheck(platform, CommandFileName(invocation.commandFile));
     case Invocation::Request::kRun:
       break;
   }

@@ -40,8 +40,11 @@ constexpr std::string_view kHelp =
     "vek-map SCENERY [OUTPUT.svg] draws a scenery file as a map.\n"
     "See vek(1) and share/doc/vek/commands.md for every instruction.\n";
 
-// The banner's name and version, as the run shows them.
-constexpr std::string_view kVersion = "VEK version 02\n";
+// The banner's name and version, as the run shows them, and the licence.
+constexpr std::string_view kVersion =
+    "VEK version 02\n"
+    "Copyright (c) 2026 The VEK authors\n"
+    "Free software under the MIT License (see LICENSE); there is NO WARRANTY.\n";
 
 }  // namespace
 

@@ -5,9 +5,15 @@ namespace vek {
 namespace {
 
 std::string Located(const std::string& file, int line) {
-  std::string place = "vek: " + file;
-  if (line > 0) place += ":" + std::to_string(line);
-  return place + ": ";
+  // Appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an overlapping copy.
+  std::string place = "vek: ";
+  place += file;
+  if (line > 0) {
+    place += ':';
+    place += std::to_string(line);
+  }
+  place += ": ";
+  return place;
 }
 
 }  // namespace

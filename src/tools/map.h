@@ -1,6 +1,6 @@
 // A scenery file drawn as a map: every element at its east and north position, read through
 // the same record model as the report, so a file the report refuses is refused here with the
-// same message.
+// same message. A comparison draws a created file over its source.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,13 @@
 namespace vek {
 
 struct SceneryMap {
-  std::string svg;      // empty when the scenery cannot be read
+  std::string svg;      // empty when a scenery cannot be read
   std::string message;  // the report's message for a missing or damaged scenery
-  int elements = 0;
+  std::string failed;   // the title of the scenery the message is about, in a comparison
+  int elements = 0;     // the created file's in a comparison
+  int changed = 0;
+  int added = 0;
+  int removed = 0;
   bool ok() const { return message.empty(); }
 };
 
@@ -23,12 +27,22 @@ struct SceneryMap {
 SceneryMap MakeSceneryMap(File& scenery, std::string_view title);
 SceneryMap MakeSceneryMap(std::span<const uint8_t> scenery, std::string_view title);
 
-// The map's default name: the scenery name with its extension replaced by ".svg".
-std::string DefaultMapName(std::string_view sceneryName);
+// Both sceneries on one extent. The elements of each class are paired by content: equal records
+// first, then records at the same position, then the rest in order; the created file's elements
+// are drawn as unchanged, changed (with what changed in the tooltip) or added, the source's
+// unpaired ones as removed.
+SceneryMap MakeComparisonMap(File& source, File& created, std::string_view sourceTitle,
+                             std::string_view createdTitle);
+SceneryMap MakeComparisonMap(std::span<const uint8_t> source, std::span<const uint8_t> created,
+                             std::string_view sourceTitle, std::string_view createdTitle);
 
-// vek-map SCENERY [OUTPUT.svg]: arguments without the program name. Writes the map file and a
-// line to out, or a message line to errors; returns the exit status (0 done, 1 the scenery or
-// the map file failed, 2 wrong arguments).
+// The map's default name: the scenery name with its extension replaced by ending.
+std::string DefaultMapName(std::string_view sceneryName, std::string_view ending = ".svg");
+
+// vek-map [--compare] SCENERY... [OUTPUT.svg]: arguments without the program name. Writes the
+// map file (or, for OUTPUT "-", the map itself to out) and a line to out, or a message line to
+// errors; returns the exit status (0 done, 1 a scenery or the map file failed, 2 wrong
+// arguments).
 int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std::string& out,
                   std::string& errors);
 

@@ -1,4 +1,6 @@
-// vek-map SCENERY [OUTPUT.svg]: draws a scenery file as a map.
+// vek-map [--compare] SCENERY... [OUTPUT.svg]: draws a scenery file, or a created file over its
+// source, as a map.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -8,12 +10,19 @@
 #include "tools/map.h"
 
 int main(int argc, char** argv) {
+  // A closed pipe is a failed write of standard output, reported as such.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string_view> args(argv + 1, argv + argc);
   vek::PosixFileSystem files;
   std::string out;
   std::string errors;
   int status = vek::RunMapCommand(args, files, out, errors);
-  std::fputs(out.c_str(), stdout);
+  const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() &&
+                       std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  if (!written) {
+    errors += "vek-map: standard output: cannot be written\n";
+    status = 1;
+  }
   std::fputs(errors.c_str(), stderr);
-  return std::fflush(stdout) == 0 ? status : 1;
+  return status;
 }

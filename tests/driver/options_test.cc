@@ -102,7 +102,7 @@ TEST(CommandLineTest, WordsInFileLookedForStatusAndFirstErrorLine) {
   };
   for (const Case& c : cases) {
     std::string what;
-    for (std::string_view a : c.args) what += "[" + std::string(a) + "]";
+    for (std::string_view a : c.args) what.append("[").append(a).append("]");
     MemoryFileSystem fs;
     for (const char* name :
          {"JOBS.DAT", "./TASK.DAT", "../W.D/TASK.DAT", "PROJECTS/MY.PROJ/TASK.DAT", "-ODD.DAT"}) {

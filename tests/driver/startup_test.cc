@@ -40,6 +40,10 @@ class CountingFileSystem : public FileSystem {
     ++requests;
     return inner.SameFile(a, b);
   }
+  EntryKind Lookup(std::string_view name) override {
+    ++requests;
+    return inner.Lookup(name);
+  }
   MemoryFileSystem inner;
   int requests = 0;
 };
@@ -224,7 +228,7 @@ TEST(StartUpTest, EndItemForms) {
 
 TEST(StartUpTest, AtMost499InstructionItems) {
   std::string all499;
-  for (int i = 1; i <= 499; ++i) all499 += "c" + std::to_string(i) + ",";
+  for (int i = 1; i <= 499; ++i) all499.append("c").append(std::to_string(i)).append(",");
   {
     MemoryFileSystem fs;
     RunResult r = RunCommandFile(fs, all499 + "END\r\n");

@@ -37,12 +37,17 @@ TEST(UsageTest, HelpNamesEveryOptionAndStatus) {
   }
 }
 
-TEST(UsageTest, VersionIsTheBannersNameAndVersion) {
+TEST(UsageTest, VersionIsTheBannersNameAndVersionThenTheLicence) {
   std::string_view version = VersionText();
   ASSERT_FALSE(version.empty());
   EXPECT_EQ(version.back(), '\n');
-  std::string expected = " " + std::string(version.substr(0, version.size() - 1)) + "  ";
+  std::string_view first = version.substr(0, version.find('\n'));
+  std::string expected(" ");
+  expected.append(first).append("  ");
   EXPECT_EQ(std::string(kBanner).rfind(expected, 0), 0u) << kBanner;
+  EXPECT_EQ(version.substr(first.size() + 1),
+            "Copyright (c) 2026 The VEK authors\n"
+            "Free software under the MIT License (see LICENSE); there is NO WARRANTY.\n");
 }
 
 }  // namespace

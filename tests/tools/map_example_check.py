@@ -6,10 +6,13 @@ Usage: map_example_check.py VEK VEK_MAP VEK_EXAMPLE WORKDIR
 Runs the example generator, lets vek report the scenery and vek-map draw it, then checks that
 the map is well-formed XML with exactly one marker per element, each at the position this script
 reads from the scenery file itself, with the report's class counts, one course arrow per ILS,
-and the centre mark at the header's centre. Also checks --help, --version and the failures.
+the centre mark at the header's centre, and the elements of one position in one group. Also
+checks --help, --version, "-" as output, a comparison of the scenery with itself, a private
+full device as output, and the failures.
 """
 import os
 import shutil
+import stat
 import struct
 import subprocess
 import sys
@@ -147,6 +150,21 @@ def main():
     for row in (g for g in root.iter(SVG + "g") if g.get("class") == "legend-class"):
         if int(row.get("data-count")) != counts[int(row.get("data-class"))]:
             fail("legend count of class %s" % row.get("data-class"))
+    # Elements at one position share one group, whose count is the number of its markers.
+    places = set()
+    grouped = 0
+    for group in (g for g in root.iter(SVG + "g") if g.get("class") == "position"):
+        inside = [m for m in group if m.get("class") == "marker"]
+        places.add({(m.get("data-east"), m.get("data-north")) for m in inside}.pop())
+        if len({(m.get("data-east"), m.get("data-north")) for m in inside}) != 1 or \
+                int(group.get("data-count")) != len(inside):
+            fail("a position group holds %d markers at several places" % len(inside))
+        grouped += len(inside)
+    if grouped != total or len(places) != len({(e[2], e[3]) for e in elements}):
+        fail("%d of %d markers in %d position groups" % (grouped, total, len(places)))
+    if root.get("width") != "100%" or root.get("height") != "100%" or not root.get("viewBox"):
+        fail("the map does not scale to its window")
+
     centres = [g for g in root.iter(SVG + "g") if g.get("class") == "centre"]
     if len(centres) != 1 or \
             abs(float(centres[0].get("data-east")) - coordinate(scenery, 26)) > 5e-5 or \
@@ -160,16 +178,79 @@ def main():
             max(len(l) for l in lines) > 80:
         fail("vek --help: status %d, %d lines" % (r.returncode, len(lines) - 1))
     r = run([vek, "--version"], work)
-    if r.returncode != 0 or r.stdout.decode() != "VEK version 02\n":
+    if r.returncode != 0 or r.stdout.decode() != (
+            "VEK version 02\nCopyright (c) 2026 The VEK authors\n"
+            "Free software under the MIT License (see LICENSE); there is NO WARRANTY.\n"):
         fail("vek --version: %r" % r.stdout)
-    if run([vek_map], work).returncode != 2:
-        fail("vek-map without an argument")
+    hint = "Try 'vek-map --help'.\n"
+    for args, status in (([], 2), (["-x"], 2), (["--frobnicate", "EXAMPLE.SCN"], 2)):
+        r = run([vek_map] + args, work)
+        if r.returncode != status or not r.stderr.decode().endswith(hint) or r.stdout:
+            fail("vek-map %s: %d %r" % (args, r.returncode, r.stderr))
+    for option in ("--version", "-V"):
+        r = run([vek_map, option], work)
+        if r.returncode != 0 or r.stdout.decode() != "vek-map (VEK version 02)\n":
+            fail("vek-map %s: %r" % (option, r.stdout))
+    r = run([vek_map, "-h"], work)
+    if r.returncode != 0 or not r.stdout.decode().startswith("Usage: vek-map SCENERY"):
+        fail("vek-map -h: %r" % r.stdout)
     with open(os.path.join(work, "SHORT.SCN"), "wb") as f:
         f.write(scenery[:49])
     r = run([vek_map, "SHORT.SCN"], work)
-    if r.returncode != 1 or r.stderr.decode() != " Bad source file request...\n" or \
+    if r.returncode != 1 or \
+            r.stderr.decode() != "vek-map: SHORT.SCN: Bad source file request...\n" or \
             os.path.exists(os.path.join(work, "SHORT.svg")):
         fail("vek-map on a 49-byte scenery: %d %r" % (r.returncode, r.stderr))
+
+    # "-" writes the same picture to standard output, and no file.
+    with open(os.path.join(work, "EXAMPLE.svg"), "rb") as f:
+        drawn_file = f.read()
+    before = sorted(os.listdir(work))
+    r = run([vek_map, "EXAMPLE.SCN", "-"], work)
+    if r.returncode != 0 or r.stdout != drawn_file or r.stderr or \
+            sorted(os.listdir(work)) != before:
+        fail("vek-map EXAMPLE.SCN -: %d, %d bytes" % (r.returncode, len(r.stdout)))
+
+    # A scenery compared with itself: every element unchanged.
+    r = run([vek_map, "--compare", "EXAMPLE.SCN", "EXAMPLE.SCN"], work)
+    if r.returncode != 0 or r.stdout.decode() != \
+            " Created map: EXAMPLE-compare.svg (%d elements: 0 changed, 0 added, 0 removed)\n" \
+            % total:
+        fail("vek-map --compare with itself: %r %r" % (r.stdout, r.stderr))
+    compared = ET.parse(os.path.join(work, "EXAMPLE-compare.svg")).getroot()
+    changes = [g.get("data-change") for g in compared.iter(SVG + "g") if g.get("class") == "marker"]
+    if changes != ["unchanged"] * total:
+        fail("comparison with itself: %s" % changes)
+
+    # A private copy of the full device as output: the write fails, the device stays.
+    full = os.path.join(work, "FULL")
+    try:
+        os.mknod(full, stat.S_IFCHR | 0o666, os.makedev(1, 7))
+    except OSError as e:
+        print("skipped the device check: %s" % e)
+    else:
+        r = run([vek_map, "EXAMPLE.SCN", "FULL"], work)
+        if r.returncode != 1 or r.stderr.decode() != "vek-map: FULL: disk full\n" or \
+                not stat.S_ISCHR(os.lstat(full).st_mode):
+            fail("vek-map onto a full device: %d %r" % (r.returncode, r.stderr))
+        # Standard output on the full device: the map cannot be written, and the status says so.
+        with open(full, "wb") as device:
+            r = subprocess.run([vek_map, "EXAMPLE.SCN", "-"], cwd=work, stdout=device,
+                               stderr=subprocess.PIPE)
+        if r.returncode != 1 or r.stderr.decode() != \
+                "vek-map: standard output: cannot be written\n":
+            fail("vek-map - onto a full device: %d %r" % (r.returncode, r.stderr))
+    # A pipe whose reader is gone: the failed write is reported, not a death by signal.
+    reader, writer = os.pipe()
+    os.close(reader)
+    r = subprocess.run([vek_map, "EXAMPLE.SCN", "-"], cwd=work, stdout=writer,
+                       stderr=subprocess.PIPE)
+    os.close(writer)
+    if r.returncode != 1 or r.stderr.decode() != "vek-map: standard output: cannot be written\n":
+        fail("vek-map - into a closed pipe: %d %r" % (r.returncode, r.stderr))
+    leftovers = [n for n in os.listdir(work) if n.endswith(".tmp")]
+    if leftovers:
+        fail("temporary names left: %s" % leftovers)
 
     print("map of the example: %d markers, %d ILS, counts %s" % (len(markers), ils, counts))
 

@@ -122,9 +122,9 @@ void XInstruction(Run& run) { run.parameters.xBytes = IntegerBytes(NextInteger(r
 
 void YInstruction(Run& run) { run.parameters.yBytes = IntegerBytes(NextInteger(run)); }
 
-void ZInstruction(Run& run) {
-  run.parameters.zBytes = IntegerBytes(ToInteger(NextReal(run) * kFeetFactor));
-}
+int16_t ZOffset(double feet) { return ToInteger(feet * kFeetFactor); }
+
+void ZInstruction(Run& run) { run.parameters.zBytes = IntegerBytes(ZOffset(NextReal(run))); }
 
 void GroundInstruction(Run& run) { (void)NextInteger(run); }
 

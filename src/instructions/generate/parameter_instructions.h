@@ -37,6 +37,8 @@ void IdInstruction(Run& run);
 void Message3Instruction(Run& run);
 void FreqInstruction(Run& run);
 
+// The "z" offset of a height in feet: times 1.033, rounded to a 16-bit integer.
+int16_t ZOffset(double feet);
 // The heading after the north correction; negative when no angle byte can hold it.
 int32_t CorrectedHeading(int32_t heading, int32_t fsNorth);
 

@@ -190,7 +190,8 @@ TEST_F(LineTest, SelectionWordsThatStopTheRun) {
     items.insert(items.end(), {std::string(c.keyword), "color", "1", "2", "3"});
     RunBeforeReport(source, testing::ReportFirst(items));
     EXPECT_EQ(result.status, 1);
-    EXPECT_THAT(result.console, ::testing::HasSubstr("\a" + std::string(c.message) + "\r\n"));
+    EXPECT_THAT(result.console,
+                ::testing::HasSubstr(std::string("\a").append(c.message).append("\r\n")));
     // Nothing reaches the report file after the echo of the instruction before.
     const Lines report = ReportLines();
     ASSERT_FALSE(report.empty());

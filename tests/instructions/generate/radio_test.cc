@@ -56,6 +56,7 @@ class ComTest : public ::testing::Test {
 
 Bytes Head(uint8_t length, uint8_t range) {
   Bytes head = {62, length, 0, 116, 0, 16, 0, range, 0, 11, 14, 0};
+  head.reserve(64);  // room first: growing it by the fill below makes GCC 12 -O3 warn falsely
   head.insert(head.end(), 11, ' ');
   head.insert(head.end(), {11, 5, 0, 'X', 'X'});
   return head;

@@ -1,0 +1,715 @@
+#include "driver/check.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "base/fatal.h"
+#include "base/items.h"
+#include "base/text.h"
+#include "driver/dispatch.h"
+#include "instructions/generate/parameter_instructions.h"
+#include "run/run.h"
+#include "run/settings.h"
+
+namespace vek {
+
+namespace {
+
+constexpr std::string_view kTemporaryName = "vek.xxx";
+
+// Spellings that are no keyword but are often written for one.
+struct Spelling {
+  std::string_view written;
+  std::string_view keyword;
+};
+constexpr Spelling kSpellings[] = {{"colour", "color"}, {"centre", "center"}};
+
+// Edit distance in which swapping two neighbours counts as one edit.
+int Distance(std::string_view a, std::string_view b) {
+  const size_t n = b.size() + 1;
+  std::vector<int> before(n), previous(n), current(n);
+  for (size_t j = 0; j < n; ++j) previous[j] = static_cast<int>(j);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    current[0] = static_cast<int>(i);
+    for (size_t j = 1; j < n; ++j) {
+      const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        current[j] = std::min(current[j], before[j - 2] + 1);
+      }
+    }
+    before.swap(previous);
+    previous.swap(current);
+  }
+  return previous[n - 1];
+}
+
+// A word that may be a keyword written wrong: letters and digits, at least one letter, three
+// characters or more (shorter ones are too close to too much).
+bool IsCandidate(std::string_view word) {
+  if (word.size() < 3) return false;
+  bool letter = false;
+  for (char c : word) {
+    if (c >= 'a' && c <= 'z') {
+      letter = true;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return letter;
+}
+
+// The keyword that word (lower case) is most likely meant to be; empty when none is close.
+std::string_view Suggestion(std::string_view word) {
+  if (!IsCandidate(word)) return {};
+  std::string_view best;
+  int bestDistance = 3;
+  auto consider = [&](std::string_view name, std::string_view keyword) {
+    if (name.size() < 3) return;
+    const int limit = std::min(word.size(), name.size()) >= 6 ? 2 : 1;
+    const int d = Distance(word, name);
+    if (d <= limit && d < bestDistance) {
+      best = keyword;
+      bestDistance = d;
+    }
+  };
+  for (const Spelling& s : kSpellings) consider(s.written, s.keyword);
+  for (const DispatchRow& row : DispatchTable()) {
+    for (std::string_view k : row.keywords) consider(k, k);
+  }
+  return best;
+}
+
+// How much of a text the number rules read, and whether they found a digit in it.
+struct NumberScan {
+  bool digit = false;
+  bool whole = false;
+};
+
+NumberScan ScanNumber(std::string_view text) {
+  std::string t;
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') t += c;
+  }
+  NumberScan scan;
+  size_t i = 0;
+  auto isDigit = [&](size_t at, int radix) {
+    if (at >= t.size()) return false;
+    const char c = t[at];
+    if (c >= '0' && c <= '9') return c - '0' < radix;
+    return radix == 16 && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'));
+  };
+  if (!t.empty() && t[0] == '&') {
+    const char base = t.size() > 1 ? t[1] : '\0';
+    const int radix = base == 'H' || base == 'h' ? 16 : base == 'O' || base == 'o' ? 8 : 0;
+    if (radix == 0) return scan;
+    for (i = 2; isDigit(i, radix); ++i) scan.digit = true;
+    scan.whole = scan.digit && i == t.size();
+    return scan;
+  }
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  bool period = false;
+  for (; i < t.size(); ++i) {
+    if (isDigit(i, 10)) {
+      scan.digit = true;
+    } else if (t[i] == '.' && !period) {
+      period = true;
+    } else {
+      break;
+    }
+  }
+  if (!scan.digit) return scan;
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    const size_t digits = i;
+    while (isDigit(i, 10)) ++i;
+    if (i == digits) return scan;
+  }
+  scan.whole = i == t.size();
+  return scan;
+}
+
+// The number the action makes of an item, as it converts it; nullopt when the conversion stops
+// the run with "Overflow".
+std::optional<double> Converted(ItemKind kind, std::string_view text) {
+  try {
+    const double v = NumberValue(text);
+    switch (kind) {
+      case ItemKind::kInteger:
+        return ToInteger(v);
+      case ItemKind::kWideInteger:
+        return ToInteger32(v);
+      case ItemKind::kSingle:
+        return ToSingle(v);
+      case ItemKind::kFeet:
+        return ZOffset(v);
+      default:
+        return v;
+    }
+  } catch (const FatalStop&) {
+    return std::nullopt;
+  }
+}
+
+bool IsNumberKind(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::kInteger:
+    case ItemKind::kWideInteger:
+    case ItemKind::kReal:
+    case ItemKind::kSingle:
+    case ItemKind::kFeet:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HasFixedRange(const ItemRule& rule) {
+  return rule.low != ItemRule{}.low || rule.high != ItemRule{}.high;
+}
+
+bool InRange(const ItemRule& rule, double v) { return v >= rule.low && v <= rule.high; }
+
+// An item or name as a finding shows it: on one line, and not too long.
+std::string Quoted(std::string_view text) {
+  constexpr size_t kLongest = 40;
+  std::string shown;
+  for (char c : text.substr(0, kLongest)) {
+    shown += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
+  }
+  if (text.size() > kLongest) shown += "...";
+  return "'" + shown + "'";
+}
+
+std::string DirectoryPart(std::string_view name) {
+  const size_t separator = name.find_last_of("\\/");
+  return separator == std::string_view::npos ? std::string()
+                                             : std::string(name.substr(0, separator));
+}
+
+bool IsFileName(std::string_view name) {
+  return !name.empty() && name.find('\0') == std::string_view::npos;
+}
+
+std::string NoFileName(std::string_view what, std::string_view name) {
+  return "the " + std::string(what) + " file name " + Quoted(name) +
+         " holds a NUL character: the run stops with \"Bad file name\"";
+}
+
+struct Item {
+  std::string text;
+  int line = 0;
+};
+
+class Checker {
+ public:
+  Checker(FileSystem& files, std::string_view commandFileName, std::string_view data)
+      : files_(files), data_(data.substr(0, data.find('\x1a'))) {
+    std::string_view word = commandFileName;
+    if (word.size() >= 4 && word.substr(word.size() - 4) == ".DAT") word.remove_suffix(4);
+    commandWord_ = word;
+  }
+
+  std::vector<CheckFinding> Findings() {
+    if (Load()) {
+      for (int slot = 1; slot <= itemCount_;) slot = Dispatch(slot) + 1;
+    }
+    std::stable_sort(findings_.begin(), findings_.end(),
+                     [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
+    return std::move(findings_);
+  }
+
+ private:
+  void Add(int line, Severity severity, std::string text) {
+    findings_.push_back({line, severity, std::move(text)});
+  }
+  // An error at which the run stops, surely or depending on what the files hold.
+  void Stop(int line, int slot, std::string text, bool surely = true) {
+    findings_.push_back({line, Severity::kError, std::move(text), slot, surely});
+  }
+
+  // Reads the items as start-up does; false when no instruction would run.
+  bool Load() {
+    const size_t bareLineFeed = FirstBareLineFeed();
+    ItemReader reader(data_);
+    items_.resize(1);
+    bool endFound = false;
+    for (int i = 1; i <= kItemSlots && !endFound; ++i) {
+      std::optional<std::string> item;
+      do {
+        item = reader.ReadItem();
+      } while (item && item->empty());
+      if (!item) break;
+      items_.push_back({std::move(*item), reader.line()});
+      const std::string& text = items_.back().text;
+      if (text == "END" || text == "end") {
+        itemCount_ = i - 1;
+        endFound = true;
+      }
+    }
+    if (bareLineFeed != std::string_view::npos) {
+      const int line = LineAt(bareLineFeed);
+      static constexpr std::string_view kLineFeed =
+          "this line ends with LF alone; lines of a command file must end with CR LF";
+      if (endFound || items_.size() > kItemSlots) {
+        Add(line, Severity::kWarning,
+            std::string(kLineFeed) + ", else the items on either side of the LF run together");
+      } else {
+        Add(line, Severity::kError, std::string(kLineFeed) + ", else 'END' is never found");
+      }
+    }
+    if (!endFound && items_.size() <= kItemSlots) {
+      Stop(LastLine(), 0,
+           "the command file has no 'END' item: the run stops with \"Input past end of file\" "
+           "before any instruction");
+      for (const Item& item : items_) {
+        if (LowerCase(TrimBlanks(item.text)) == "end") {
+          Add(item.line, Severity::kNote,
+              Quoted(item.text) + " does not end the list: only 'END' or 'end' does");
+        }
+      }
+      return false;
+    }
+    if (!endFound) {
+      Stop(items_[kItemSlots].line, 0, "more than 499 items before 'END': no instruction runs");
+      return false;
+    }
+    std::optional<std::string> more;
+    do {
+      more = reader.ReadItem();
+    } while (more && more->empty());
+    if (more) Add(reader.line(), Severity::kNote, "the items after 'END' are ignored");
+    return true;
+  }
+
+  size_t FirstBareLineFeed() const {
+    for (size_t i = 0; i < data_.size(); ++i) {
+      if (data_[i] == '\n' && (i == 0 || data_[i - 1] != '\r')) return i;
+    }
+    return std::string_view::npos;
+  }
+
+  int LineAt(size_t position) const {
+    return 1 + static_cast<int>(std::count(data_.begin(), data_.begin() + position, '\n'));
+  }
+
+  int LastLine() const {
+    const int lines = static_cast<int>(std::count(data_.begin(), data_.end(), '\n'));
+    return data_.empty() || data_.back() != '\n' ? lines + 1 : lines;
+  }
+
+  // The item at a slot as an action receives it: the END item, then empty texts, past the list.
+  std::string_view ItemText(int slot) const {
+    if (slot <= itemCount_ + 1) return items_[static_cast<size_t>(slot)].text;
+    return {};
+  }
+
+  // Checks the item at slot as the loop would dispatch it; returns the last slot it takes.
+  int Dispatch(int slot) {
+    const Item& item = items_[static_cast<size_t>(slot)];
+    const std::string_view written = TrimBlanks(item.text);
+    const std::string keyword = LowerCase(written);
+    const bool firstOnLine = slot == 1 || items_[static_cast<size_t>(slot) - 1].line != item.line;
+    const DispatchRow* row = FindDispatchRow(keyword);
+    if (row == nullptr) {
+      if (firstOnLine) commentLine_ = item.line;
+      Comment(slot, written, keyword);
+      return slot;
+    }
+    if (!firstOnLine && commentLine_ == item.line) {
+      Add(item.line, Severity::kWarning,
+          Quoted(written) +
+              " runs as an instruction: the commas of the comment this line begins with split "
+              "it into items (put the comment in double quotes)");
+    }
+    return Instruction(*row, slot, written);
+  }
+
+  void Comment(int slot, std::string_view written, std::string_view keyword) {
+    const std::string_view suggestion = Suggestion(keyword);
+    if (suggestion.empty()) return;
+    const int line = items_[static_cast<size_t>(slot)].line;
+    Add(line, Severity::kWarning,
+        Quoted(written) + " is no keyword and will be taken as a comment; did you mean " +
+            Quoted(suggestion) + "?");
+    // The items the instruction meant would have taken are dispatched on their own.
+    const DispatchRow& meant = *FindDispatchRow(suggestion);
+    std::string list;
+    int count = 0;
+    bool allComments = true;
+    int next = slot;
+    for (const ItemRule& rule : meant.items) {
+      if (rule.kind == ItemKind::kNone || next + 1 > itemCount_) break;
+      ++next;
+      const std::string_view text = TrimBlanks(ItemText(next));
+      list += (count++ == 0 ? "" : ", ") + Quoted(text);
+      if (FindDispatchRow(LowerCase(text)) != nullptr) allComments = false;
+      if (rule.gates) {
+        const std::optional<double> v = Converted(rule.kind, text);
+        if (!v || !InRange(rule, *v)) break;
+      }
+    }
+    if (count == 0) return;
+    std::string text =
+        count == 1 ? "its next item " : "its next " + std::to_string(count) + " items ";
+    text += list + " will be taken ";
+    if (allComments) {
+      text += count == 1 ? "as a comment too" : "as comments too";
+    } else {
+      text += count == 1 ? "as an item of its own" : "as items of their own";
+    }
+    Add(line, Severity::kNote, std::move(text));
+  }
+
+  // Takes the argument items of an instruction; returns the last slot taken.
+  int Instruction(const DispatchRow& row, int slot, std::string_view written) {
+    const int line = items_[static_cast<size_t>(slot)].line;
+    const std::string name = Quoted(written);
+    int at = slot;
+    int missing = 0;
+    bool inRange = true;  // every number item lies in its fixed range
+    std::vector<std::pair<ItemKind, std::string_view>> names;
+    for (const ItemRule& rule : row.items) {
+      if (rule.kind == ItemKind::kNone) break;
+      if (at >= kItemSlots) {
+        Stop(line, slot,
+             name +
+                 " takes an item beyond slot 500, the last of the item list: the run stops "
+                 "with \"Subscript out of range\"");
+        return at;
+      }
+      ++at;
+      const std::string_view text = ItemText(at);
+      if (at > itemCount_) {
+        ++missing;
+        if (rule.gates && !InRange(rule, 0)) break;
+        continue;
+      }
+      if (!IsNumberKind(rule.kind)) {
+        names.emplace_back(rule.kind, text);
+        continue;
+      }
+      if (!Number(rule, name, at, slot, inRange)) break;
+    }
+    if (missing > 0) {
+      Add(line, Severity::kError,
+          name + " needs " + std::to_string(missing) + " more item" + (missing == 1 ? "" : "s") +
+              ", but the command file ends");
+    }
+    for (const auto& [kind, text] : names) Name(kind, text, line, slot, name, inRange);
+    Effects(row.effect, line, slot, name);
+    return at;
+  }
+
+  // Checks a number item; false when the instruction takes no further item after it.
+  bool Number(const ItemRule& rule, const std::string& name, int at, int slot, bool& inRange) {
+    const Item& item = items_[static_cast<size_t>(at)];
+    const std::optional<double> v = Converted(rule.kind, item.text);
+    if (!v) {
+      Stop(item.line, slot,
+           name + " cannot take " + Quoted(item.text) + ": the run stops with \"Overflow\"");
+      return true;
+    }
+    const NumberScan scan = ScanNumber(item.text);
+    if (!scan.digit) {
+      Add(item.line, Severity::kWarning,
+          Quoted(item.text) + " is no number: " + name + " takes it as 0");
+    } else if (!scan.whole) {
+      Add(item.line, Severity::kWarning,
+          Quoted(item.text) + " is no number as a whole: " + name +
+              " takes only the number it begins with");
+    }
+    if (HasFixedRange(rule) && !InRange(rule, *v)) {
+      std::string text = Quoted(TrimBlanks(item.text)) + " is out of the range " +
+                         std::to_string(rule.low) + " to " + std::to_string(rule.high) + " that " +
+                         name + " accepts";
+      if (rule.gates) text += ", so it takes no further item";
+      inRange = false;
+      Add(item.line, Severity::kWarning, std::move(text));
+      return !rule.gates;
+    }
+    return true;
+  }
+
+  void Name(ItemKind kind, std::string_view text, int line, int slot, const std::string& name,
+            bool inRange) {
+    auto unchanged = [&] {
+      Add(line, Severity::kWarning, name + " after 'report' changes nothing");
+    };
+    switch (kind) {
+      case ItemKind::kOutputDirectory:
+        if (reportOpen_) return unchanged();
+        outputDirectory_ = AddTrailingBackslash(text);
+        return;
+      case ItemKind::kInputDirectory:
+        if (reportOpen_) return unchanged();
+        inputDirectory_ = AddTrailingBackslash(text);
+        return;
+      case ItemKind::kLibraryDirectory:
+        libraryDirectory_ = AddTrailingBackslash(text);
+        return;
+      case ItemKind::kOutputName:
+        outputName_ = text;
+        return;
+      case ItemKind::kInputName:
+        if (reportOpen_) return unchanged();
+        inputName_ = text;
+        inputGiven_ = true;
+        reportName_ = commandWord_ + ".RPT";
+        return;
+      case ItemKind::kCriterion:
+        criterion_ = TrimBlanks(LowerCase(text));
+        return;
+      case ItemKind::kLibraryName:
+        if (reportOpen_) Needed(libraryDirectory_ + std::string(text), line, slot, name, "library");
+        return;
+      case ItemKind::kImportName:
+        // The file is opened only for a class of 1 to 9.
+        if (reportOpen_ && inRange) Needed(std::string(text), line, slot, name, "import");
+        return;
+      case ItemKind::kExportName:
+        // The file is written only when the element exists.
+        if (!reportOpen_) return;
+        if (!IsFileName(text)) {
+          Stop(line, slot, NoFileName("export", text), false);
+        } else if (IsRunFile(text)) {
+          Stop(line, slot,
+               name + " would replace the source, report or temporary file with " + Quoted(text),
+               false);
+        }
+        exported_.emplace_back(text);
+        return;
+      default:
+        return;
+    }
+  }
+
+  // A file an instruction reads: missing is a warning, since an earlier step of the user's
+  // script may make it; one an earlier "export" writes is there.
+  void Needed(const std::string& path, int line, int slot, const std::string& name,
+              std::string_view what) {
+    if (!IsFileName(path)) return Stop(line, slot, NoFileName(what, path));
+    if (files_.Lookup(path) == EntryKind::kFile) return;
+    for (const std::string& written : exported_) {
+      if (files_.SameFile(written, path)) return;
+    }
+    Add(line, Severity::kWarning,
+        "the " + std::string(what) + " file " + Quoted(path) + " does not exist: " + name +
+            " stops the run unless it is made before");
+  }
+
+  bool IsRunFile(std::string_view name) {
+    for (const std::string* file : {&source_, &reportName_, &temporary_}) {
+      if (!file->empty() && files_.SameFile(name, *file)) return true;
+    }
+    return false;
+  }
+
+  void Effects(Effect effect, int line, int slot, const std::string& name) {
+    switch (effect) {
+      case Effect::kSetting:
+        return;
+      case Effect::kReport:
+        return Report(line, slot);
+      case Effect::kChange:
+      case Effect::kDeletion:
+      case Effect::kAddition:
+      case Effect::kReading:
+      case Effect::kSave:
+        if (!reportOpen_) {
+          Stop(line, slot, name + " " + std::string(BeforeReport(effect)) + " before 'report'");
+        } else if (effect == Effect::kSave) {
+          // After a deletion the answer to the save question may end the save before the guards.
+          CreatedFileClashes(outputName_, line, slot, !deletion_);
+        } else if (effect == Effect::kDeletion) {
+          deletion_ = true;
+        }
+        return;
+      case Effect::kLineChange:
+      case Effect::kAreaChange:
+        return Selection(effect == Effect::kLineChange, line, slot, name);
+    }
+  }
+
+  static std::string_view BeforeReport(Effect effect) {
+    switch (effect) {
+      case Effect::kAddition:
+        return "adds to the scenery";
+      case Effect::kReading:
+        return "reads the scenery";
+      case Effect::kSave:
+        return "writes the created file";
+      default:
+        return "changes the scenery";
+    }
+  }
+
+  void Report(int line, int slot) {
+    if (reportDone_) {
+      Add(line, Severity::kWarning, "'report' again is skipped: the report is already done");
+      return;
+    }
+    reportDone_ = reportOpen_ = true;
+    const std::string source = inputDirectory_ + inputName_;
+    const std::string temporary = outputDirectory_ + std::string(kTemporaryName);
+    const std::string created = outputDirectory_ + outputName_;
+    source_ = source;
+    temporary_ = temporary;
+    if (!inputGiven_) {
+      return Stop(line, slot, "'report' comes before any 'input': there is no source file");
+    }
+    if (files_.SameFile(reportName_, source)) {
+      return Stop(line, slot,
+                  "the report file " + Quoted(reportName_) + " would replace the source file");
+    }
+    if (!outputDirectory_.empty() && files_.Lookup(outputDirectory_) != EntryKind::kDirectory) {
+      return Stop(line, slot,
+                  "the output directory " + Quoted(outputDirectory_) + " does not exist");
+    }
+    outputName_ = created;
+    if (created == outputDirectory_) {
+      // With an output directory the name is that directory's, which no file can take either.
+      Stop(line, slot, "'report' comes before any 'output': there is no created file",
+           outputDirectory_.empty());
+      return;
+    }
+    if (CreatedFileClashes(created, line, slot)) return;
+    if (files_.SameFile(source, temporary)) {
+      return Stop(line, slot, "the source file " + Quoted(source) + " is the temporary file");
+    }
+    if (files_.Lookup(source) != EntryKind::kFile) {
+      return Stop(line, slot, "'report' cannot find the source file " + Quoted(source));
+    }
+  }
+
+  // The guards of the created file's name, at the report and again at every save.
+  bool CreatedFileClashes(const std::string& created, int line, int slot, bool surely = true) {
+    if (created.empty()) return false;  // the report stopped already
+    if (!IsFileName(created)) {
+      Stop(line, slot, NoFileName("created", created), surely);
+      return true;
+    }
+    if (files_.SameFile(created, source_)) {
+      Stop(line, slot, "the created file " + Quoted(created) + " would replace the source file",
+           surely);
+      return true;
+    }
+    if (files_.SameFile(created, reportName_) || files_.SameFile(created, temporary_)) {
+      Stop(line, slot,
+           "the created file " + Quoted(created) + " would replace the report or temporary file",
+           surely);
+      return true;
+    }
+    const std::string directory = DirectoryPart(created);
+    if (!directory.empty() && files_.Lookup(directory) != EntryKind::kDirectory) {
+      Stop(line, slot, "the directory of the created file " + Quoted(created) + " does not exist",
+           surely);
+      return true;
+    }
+    return false;
+  }
+
+  void Selection(bool lines, int line, int slot, const std::string& name) {
+    if (criterion_ == "number") {
+      if (!reportOpen_) Stop(line, slot, name + " changes the scenery before 'report'");
+    } else if (criterion_ == "color" || (!lines && criterion_ == "range")) {
+      if (!reportOpen_) {
+        Add(line, Severity::kWarning,
+            name + " before 'report' finds no element and changes nothing");
+      }
+    } else if (criterion_ == "range") {
+      Stop(line, slot, name + " cannot choose lines by 'range'; 'find' takes 'number' or 'color'");
+    } else {
+      std::string text = name + " needs a 'find' criterion of 'number'" +
+                         (lines ? "" : ", 'range'") + " or 'color'";
+      if (!criterion_.empty()) text += ", not " + Quoted(criterion_);
+      for (std::string_view meant : {"number", "range", "color"}) {
+        if (CriterionMeant(criterion_, meant)) text += "; did you mean " + Quoted(meant) + "?";
+      }
+      Stop(line, slot, std::move(text));
+    }
+  }
+
+  static bool CriterionMeant(std::string_view word, std::string_view criterion) {
+    if (!IsCandidate(word)) return false;
+    for (const Spelling& s : kSpellings) {
+      if (s.keyword == criterion && Distance(word, s.written) <= 1) return true;
+    }
+    return Distance(word, criterion) <= 1;
+  }
+
+  FileSystem& files_;
+  std::string_view data_;
+  std::string commandWord_;
+  std::vector<Item> items_;  // slot 0 unused
+  int itemCount_ = 0;
+  std::vector<CheckFinding> findings_;
+  int commentLine_ = 0;  // the line that begins with a comment item
+
+  // What the run would hold at the item being checked.
+  bool reportOpen_ = false;
+  bool reportDone_ = false;
+  bool deletion_ = false;  // a "delete" after the report
+  bool inputGiven_ = false;
+  std::string outputDirectory_;
+  std::string inputDirectory_;
+  std::string libraryDirectory_;
+  std::string outputName_;
+  std::string inputName_;
+  std::string reportName_;
+  std::string source_;
+  std::string temporary_;
+  std::string criterion_;
+  std::vector<std::string> exported_;
+};
+
+std::string Counted(int n, std::string_view what) {
+  return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::vector<CheckFinding> CheckCommandFile(FileSystem& files, std::string_view commandFileName,
+                                           std::string_view data) {
+  return Checker(files, commandFileName, data).Findings();
+}
+
+int RunCheck(Platform& platform, std::string_view commandFileName) {
+  const std::string name(commandFileName);
+  std::string data;
+  std::unique_ptr<File> file;
+  FileError error = platform.files.Open(name, OpenMode::kRead, &file);
+  uint64_t length = 0;
+  if (error == FileError::kNone) error = file->Length(&length);
+  if (error == FileError::kNone) {
+    data.resize(length);
+    size_t got = 0;
+    error = file->ReadAt(0, {reinterpret_cast<uint8_t*>(data.data()), data.size()}, &got);
+    data.resize(got);
+  }
+  if (file) (void)file->Close();
+  if (error != FileError::kNone) {
+    platform.console.Write(name + ": error: " + FailureText(FailureFor(error)) + "\n");
+    return 2;
+  }
+
+  const std::vector<CheckFinding> findings = CheckCommandFile(platform.files, name, data);
+  if (findings.empty()) return 0;
+  int errors = 0;
+  int warnings = 0;
+  std::string out;
+  for (const CheckFinding& f : findings) {
+    static constexpr std::string_view kLabels[] = {"error", "warning", "note"};
+    errors += f.severity == Severity::kError ? 1 : 0;
+    warnings += f.severity == Severity::kWarning ? 1 : 0;
+    out += name + ":" + std::to_string(f.line) + ": " +
+           std::string(kLabels[static_cast<size_t>(f.severity)]) + ": " + f.text + "\n";
+  }
+  out += name + ": " + Counted(errors, "error") + ", " + Counted(warnings, "warning") + "\n";
+  platform.console.Write(out);
+  return errors + warnings > 0 ? 1 : 0;
+}
+
+}  // namespace vek
