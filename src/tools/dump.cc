@@ -71,7 +71,11 @@ std::string JsonNumber(double value) {
   return std::string(text, result.ptr);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.append("\"").append(text).append("\"");
+  return quoted;
+}
 
 std::string ColourText(uint8_t value) {
   std::string text = std::to_string(value);
@@ -265,7 +269,8 @@ void HeaderText(const DumpedScenery& s, bool offsets, std::string& out) {
     out += '\n';
   }
   out += "  centre";
-  for (size_t k = kCentreEastOffset; k < kCentreNorthOffset + 4; ++k) out += " " + Hex2(h[k]);
+  for (size_t k = kCentreEastOffset; k < kCentreNorthOffset + 4; ++k)
+    out.append(" ").append(Hex2(h[k]));
   out += "  east " + Coordinate(DecodeCoordinate(std::span(h).subspan<kCentreEastOffset, 4>()));
   out += "  north " + Coordinate(DecodeCoordinate(std::span(h).subspan<kCentreNorthOffset, 4>()));
   out += '\n';

@@ -82,6 +82,12 @@ std::optional<uint32_t> Number(std::string_view t, uint32_t limit) {
   return n;
 }
 
+std::string Quote(std::string_view text) {
+  std::string quoted;
+  quoted.append("'").append(text).append("'");
+  return quoted;
+}
+
 std::string Hex2(uint8_t b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return {kDigits[b >> 4], kDigits[b & 0x0F]};
@@ -152,7 +158,7 @@ void Assembler::Bytes(const std::vector<std::string_view>& tokens, size_t first)
   for (size_t k = first; k < tokens.size(); ++k) {
     std::optional<uint8_t> b = ByteToken(tokens[k]);
     if (!b) {
-      Fail(line_, "'" + std::string(tokens[k]) + "' is not a byte (two hexadecimal digits)");
+      Fail(line_, Quote(tokens[k]) + " is not a byte (two hexadecimal digits)");
     }
     target->push_back(*b);
     if (part_ != Part::kHeader) ++contentBytes_;
@@ -280,7 +286,7 @@ void Assembler::Line(std::string_view line) {
     part_ = Part::kRaw;
     rawLine_ = line_;
   } else {
-    Fail(line_, "'" + std::string(key.substr(0, 40)) + "' begins no line of the text form");
+    Fail(line_, Quote(key.substr(0, 40)) + " begins no line of the text form");
   }
 }
 
