@@ -108,7 +108,9 @@ inline bool HasStopNotice(std::string_view console) {
                                           Failure::kSubscriptOutOfRange,
                                           Failure::kOverflow,
                                           Failure::kIllegalFunctionCall,
-                                          Failure::kBadFileNameOrNumber};
+                                          Failure::kBadFileNameOrNumber,
+                                          Failure::kInterrupted,
+                                          Failure::kOutOfMemory};
   size_t start = 0;
   while (start < console.size()) {
     size_t end = console.find("\r\n", start);

@@ -31,18 +31,36 @@ std::string DirectoryOf(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> ScriptedConsole::ReadLine() {
-  if (answers.empty()) return std::nullopt;
+  if (interruptWhileReading) interrupted = true;
+  if (interrupted || answers.empty()) return std::nullopt;
   std::string line = answers.front();
   answers.pop_front();
   return line;
 }
 
+bool ScriptedConsole::Interrupted() {
+  ++interruptChecks;
+  if (interruptAt > 0 && interruptChecks >= interruptAt) interrupted = true;
+  return interrupted;
+}
+
 class MemoryFile : public File {
  public:
+  // A file with an unfinished name is a kWhole file: it takes the place of path when closed.
   MemoryFile(MemoryFileSystem& fs, std::string path, std::shared_ptr<MemoryFileSystem::Data> data,
-             bool writable)
-      : fs_(fs), path_(std::move(path)), data_(std::move(data)), writable_(writable) {}
-  ~MemoryFile() override { Close(); }
+             bool writable, std::string unfinished = std::string())
+      : fs_(fs),
+        path_(std::move(path)),
+        data_(std::move(data)),
+        writable_(writable),
+        unfinished_(std::move(unfinished)) {}
+  ~MemoryFile() override {
+    if (unfinished_.empty()) {
+      Close();
+    } else {
+      Discard();
+    }
+  }
 
   FileError Length(uint64_t* length) override {
     *length = data_->bytes.size();
@@ -95,7 +113,24 @@ class MemoryFile : public File {
     if (closed_) return FileError::kNone;
     closed_ = true;
     if (locked_) data_->locked = false;
-    return fs_.Injected(path_, MemoryFileSystem::Operation::kClose);
+    FileError error = fs_.Injected(path_, MemoryFileSystem::Operation::kClose);
+    if (!unfinished_.empty()) {
+      if (error == FileError::kNone) error = fs_.Publish(unfinished_, path_);
+      fs_.files_.erase(unfinished_);
+      unfinished_.clear();
+    }
+    return error;
+  }
+
+  void Discard() override {
+    if (unfinished_.empty()) {
+      (void)Close();
+      return;
+    }
+    fs_.files_.erase(unfinished_);
+    unfinished_.clear();
+    closed_ = true;
+    if (locked_) data_->locked = false;
   }
 
  private:
@@ -103,9 +138,17 @@ class MemoryFile : public File {
   std::string path_;
   std::shared_ptr<MemoryFileSystem::Data> data_;
   bool writable_;
+  std::string unfinished_;
   bool locked_ = false;
   bool closed_ = false;
 };
+
+FileError MemoryFileSystem::Publish(const std::string& unfinished, const std::string& path) {
+  auto it = files_.find(unfinished);
+  if (it == files_.end()) return FileError::kFileNotFound;
+  files_[path] = it->second;
+  return FileError::kNone;
+}
 
 std::string MemoryFileSystem::Resolve(std::string_view name) const {
   std::string path = Normalise(name);
@@ -154,8 +197,14 @@ FileError MemoryFileSystem::Open(std::string_view name, OpenMode mode,
   if (FileError e = Injected(path, Operation::kOpen); e != FileError::kNone) return e;
   if (directories_.count(path) != 0) return FileError::kAccessError;
   if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
+  if (mode == OpenMode::kWhole) {
+    std::string unfinished = path + std::string(kUnfinished);
+    auto data = std::make_shared<Data>();
+    files_[unfinished] = data;
+    *file = std::make_unique<MemoryFile>(*this, path, data, true, unfinished);
+    return FileError::kNone;
+  }
   auto it = files_.find(path);
-  if (it != files_.end() && mode == OpenMode::kCreateNew) return FileError::kAccessError;
   if (it == files_.end()) {
     if (mode == OpenMode::kRead) return FileError::kFileNotFound;
     it = files_.emplace(path, std::make_shared<Data>()).first;
@@ -172,20 +221,6 @@ FileError MemoryFileSystem::Remove(std::string_view name) {
   if (FileError e = Injected(path, Operation::kRemove); e != FileError::kNone) return e;
   if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
   if (files_.erase(path) == 0) return FileError::kFileNotFound;
-  return FileError::kNone;
-}
-
-FileError MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
-  if (from.empty() || to.empty()) return FileError::kBadFileName;
-  const std::string source = Resolve(from);
-  const std::string target = Resolve(to);
-  if (directories_.count(target) != 0) return FileError::kAccessError;
-  if (!DirectoryExists(DirectoryOf(target))) return FileError::kPathNotFound;
-  auto it = files_.find(source);
-  if (it == files_.end()) return FileError::kFileNotFound;
-  std::shared_ptr<Data> data = it->second;
-  files_.erase(it);
-  files_[target] = std::move(data);
   return FileError::kNone;
 }
 

@@ -15,7 +15,13 @@ namespace vek {
 
 class ScriptedConsole : public Console {
  public:
-  void Write(std::string_view text) override { output += text; }
+  void Write(std::string_view text) override {
+    if (outputFails) {
+      outputLost = true;
+      return;
+    }
+    output += text;
+  }
   void WriteError(std::string_view line) override {
     errors += line;
     errors += '\n';
@@ -23,12 +29,22 @@ class ScriptedConsole : public Console {
   bool OutputIsTerminal() override { return outputIsTerminal; }
   bool InputIsTerminal() override { return inputIsTerminal; }
   std::optional<std::string> ReadLine() override;
+  bool Interrupted() override;
+  bool Flush() override { return !outputLost; }
 
   std::string output;
   std::string errors;               // standard error, a line each
   std::deque<std::string> answers;  // typed lines; none left means the end of input
   bool outputIsTerminal = false;
   bool inputIsTerminal = false;
+  bool outputFails = false;  // every write is lost, as on a closed pipe
+  bool outputLost = false;
+  // A signal arrives: at the interruptAt-th look for one (counting from 1), or while waiting
+  // for a typed line when interruptWhileReading.
+  int interruptAt = 0;
+  bool interruptWhileReading = false;
+  int interruptChecks = 0;
+  bool interrupted = false;
 };
 
 class MemoryFileSystem : public FileSystem {
@@ -39,7 +55,6 @@ class MemoryFileSystem : public FileSystem {
 
   FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   FileError Remove(std::string_view name) override;
-  FileError Rename(std::string_view from, std::string_view to) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
   // Faults and limits of the name apply to the whole write; a failed one leaves the name as it
@@ -55,6 +70,8 @@ class MemoryFileSystem : public FileSystem {
   Bytes FileBytes(std::string_view name) const;
   std::string FileText(std::string_view name) const;
   std::vector<std::string> FileNames() const;
+  // The suffix of the name under which a kWhole file is written until it is whole.
+  static constexpr std::string_view kUnfinished = ".unfinished";
 
   // The operation on the file (matched like an open) fails with error from its n-th time on,
   // counting from 1. A read failure returns a short read; a write failure may leave part of
@@ -81,6 +98,7 @@ class MemoryFileSystem : public FileSystem {
     int nth;
     int seen = 0;
   };
+  FileError Publish(const std::string& unfinished, const std::string& path);
   std::string Resolve(std::string_view name) const;
   bool DirectoryExists(const std::string& directory) const;
   FileError Injected(const std::string& path, Operation operation);

@@ -64,6 +64,13 @@ void BufferedFileSink::Abandon() {
   file_.reset();
 }
 
+void BufferedFileSink::Discard() {
+  if (!file_) return;
+  next_ = buffer_.get();
+  file_->Discard();
+  file_.reset();
+}
+
 ByteSink& TextChannel::NoSink() { Fail(Failure::kBadFileNameOrNumber); }
 
 void TextChannel::Emit(std::string_view bytes) {

@@ -57,6 +57,8 @@ class BufferedFileSink : public ByteSink {
   void Close();
   // Closes without reporting failures, for use while a fatal stop unwinds.
   void Abandon();
+  // Gives the file up unfinished: a kWhole file leaves its name as it was.
+  void Discard();
   uint64_t written() const { return position_ + Fill(); }
 
  private:

@@ -26,6 +26,10 @@ const char* FailureText(Failure failure) {
       return "Illegal function call";
     case Failure::kBadFileNameOrNumber:
       return "Bad file name or number";
+    case Failure::kInterrupted:
+      return "Interrupted";
+    case Failure::kOutOfMemory:
+      return "Out of memory";
   }
   return "STOP";
 }
@@ -71,6 +75,10 @@ std::string_view FailureCause(Failure failure) {
       return "illegal function call (a value that does not fit a byte)";
     case Failure::kBadFileNameOrNumber:
       return "the report file is not open yet (report must come first)";
+    case Failure::kInterrupted:
+      return "interrupted by a signal";
+    case Failure::kOutOfMemory:
+      return "out of memory (an item longer than 64 KiB, or memory ran out)";
   }
   return "stopped";
 }

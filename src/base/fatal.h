@@ -21,6 +21,8 @@ enum class Failure {
   kOverflow,
   kIllegalFunctionCall,
   kBadFileNameOrNumber,
+  kInterrupted,  // a signal asked the run to end
+  kOutOfMemory,  // an item too long to keep, or an allocation that failed
 };
 
 struct FatalStop {
@@ -41,5 +43,9 @@ void Require(FileError error);
 // The same, naming the file; unnamed is the cause when the name names no file at all (empty,
 // or a directory alone).
 void Require(FileError error, std::string_view file, std::string_view unnamed = {});
+// The "Interrupted" stop once a signal has asked the run to end.
+inline void StopIfInterrupted(Console& console) {
+  if (console.Interrupted()) Fail(Failure::kInterrupted);
+}
 
 }  // namespace vek

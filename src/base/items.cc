@@ -1,10 +1,15 @@
 #include "base/items.h"
 
+#include <algorithm>
+
+#include "base/fatal.h"
+
 namespace vek {
 
 namespace {
 constexpr char kCtrlZ = 26;
-}
+constexpr size_t kBlockSize = 64 * 1024;
+}  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view text, size_t maxWords) {
   std::vector<std::string> words;
@@ -27,22 +32,78 @@ ItemReader::ItemReader(std::string_view data) : data_(data) {
   if (end != std::string_view::npos) data_ = data_.substr(0, end);
 }
 
+ItemReader::ItemReader(Source source) : source_(std::move(source)), streaming_(true) {}
+
+bool ItemReader::SawBareLineFeed() const {
+  return streaming_ ? bareLineFeed_ : HasBareLineFeed(data_);
+}
+
+int ItemReader::LinesRead() const {
+  if (!streaming_) {
+    const int lineFeeds = static_cast<int>(std::count(data_.begin(), data_.end(), '\n'));
+    return lineFeeds + (!data_.empty() && data_.back() != '\n' ? 1 : 0);
+  }
+  return lineFeedsRead_ + (endsInLineFeed_ ? 0 : 1);
+}
+
+bool ItemReader::Refill() {
+  if (!source_) return false;
+  // The bytes already taken go; their line feeds are still to be counted.
+  for (; counted_ < position_; ++counted_) {
+    if (buffer_[counted_] == '\n') ++pendingLines_;
+  }
+  buffer_.erase(0, position_);
+  counted_ = position_ = 0;
+  const size_t kept = buffer_.size();
+  buffer_.resize(kept + kBlockSize);
+  const size_t got = source_(std::span<char>(buffer_.data() + kept, kBlockSize));
+  buffer_.resize(kept + std::min(got, kBlockSize));
+  std::string_view block = std::string_view(buffer_).substr(kept);
+  const size_t stop = block.find(kCtrlZ);
+  if (stop != std::string_view::npos) {
+    buffer_.resize(kept + stop);
+    block = block.substr(0, stop);
+  }
+  for (char c : block) {
+    if (c == '\n' && !afterCarriageReturn_) bareLineFeed_ = true;
+    afterCarriageReturn_ = c == '\r';
+    lineFeedsRead_ += c == '\n' ? 1 : 0;
+  }
+  if (!block.empty()) endsInLineFeed_ = block.back() == '\n';
+  if (got == 0 || stop != std::string_view::npos) source_ = nullptr;
+  data_ = buffer_;
+  return !block.empty();
+}
+
+char ItemReader::Take() { return data_[position_++]; }
+
+void ItemReader::CountItemByte() {
+  if (++itemBytes_ > kMaxItemBytes) Fail(Failure::kOutOfMemory);
+}
+
 std::optional<std::string> ItemReader::ReadItem() {
   while (!AtEnd() && Peek() == ' ') ++position_;
+  line_ += pendingLines_;
+  pendingLines_ = 0;
   for (; counted_ < position_; ++counted_) {
     if (data_[counted_] == '\n') ++line_;
   }
   if (AtEnd()) return std::nullopt;
+  itemBytes_ = 0;
   if (Peek() == '"') return ReadQuoted();
   return ReadUnquoted();
 }
 
 std::string ItemReader::ReadQuoted() {
-  ++position_;
-  size_t close = data_.find('"', position_);
-  if (close == std::string_view::npos) close = data_.size();
-  std::string item(data_.substr(position_, close - position_));
-  position_ = close < data_.size() ? close + 1 : close;
+  CountItemByte();
+  Take();
+  std::string item;
+  while (!AtEnd()) {
+    CountItemByte();
+    const char c = Take();
+    if (c == '"') break;
+    item += c;
+  }
   while (!AtEnd() && Peek() == ' ') ++position_;
   if (!AtEnd() && Peek() == ',') {
     ++position_;
@@ -57,16 +118,18 @@ std::string ItemReader::ReadUnquoted() {
   std::string item;
   bool afterDroppedLineFeed = false;
   while (!AtEnd()) {
-    char c = data_[position_++];
+    char c = Take();
     if (c == ',') break;
     if (c == '\r') {
       if (afterDroppedLineFeed) {
         afterDroppedLineFeed = false;
+        CountItemByte();
         continue;
       }
       if (!AtEnd() && Peek() == '\n') ++position_;
       break;
     }
+    CountItemByte();
     afterDroppedLineFeed = (c == '\n');
     if (c == '\n' || c == '\0') continue;
     item += c;

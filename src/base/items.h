@@ -1,7 +1,10 @@
 // Command file items: how the bytes of a command file (and a typed answer) become texts.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,26 +14,53 @@ namespace vek {
 // Words are runs of characters other than blank and tab; at most maxWords are returned.
 std::vector<std::string> SplitCommandLine(std::string_view text, size_t maxWords);
 
+// The most bytes an item may span, quotes included; a longer one is the "Out of memory" stop.
+inline constexpr size_t kMaxItemBytes = 64 * 1024;
+
 // Reads items from a command file's bytes; the file ends at its end or its first Ctrl-Z.
 class ItemReader {
  public:
+  // Fills the span with the next bytes of the file and returns how many; 0 at its end.
+  using Source = std::function<size_t(std::span<char>)>;
+
   explicit ItemReader(std::string_view data);
+  // Reads the file in blocks as the items need them, so that only the bytes of the item at hand
+  // are held, however long the file.
+  explicit ItemReader(Source source);
   // The next item, possibly empty; nullopt when the file ends before any character.
   std::optional<std::string> ReadItem();
+  // What follows the last item, of a reader over bytes given whole.
   std::string_view Rest() const { return data_.substr(position_); }
   // The line, counted from 1 by line feeds, on which the item returned last began.
   int line() const { return line_; }
+  // True when a LF without a CR directly before it was among the bytes read so far.
+  bool SawBareLineFeed() const;
+  // The lines of the bytes read so far, a last one without its LF included.
+  int LinesRead() const;
 
  private:
   std::string ReadQuoted();
   std::string ReadUnquoted();
-  bool AtEnd() const { return position_ >= data_.size(); }
+  bool AtEnd() { return position_ >= data_.size() && !Refill(); }
   char Peek() const { return data_[position_]; }
+  char Take();
+  // Counts one byte of the item being read; past kMaxItemBytes the run stops.
+  void CountItemByte();
+  bool Refill();
 
+  Source source_;  // empty once the file has ended
+  bool streaming_ = false;
+  std::string buffer_;
   std::string_view data_;
   size_t position_ = 0;
-  size_t counted_ = 0;  // line feeds before this position are counted in line_
+  size_t counted_ = 0;    // line feeds before this position are counted in line_
+  int pendingLines_ = 0;  // line feeds of bytes already dropped from the buffer
   int line_ = 1;
+  size_t itemBytes_ = 0;
+  bool bareLineFeed_ = false;
+  bool afterCarriageReturn_ = false;
+  int lineFeedsRead_ = 0;
+  bool endsInLineFeed_ = true;  // nothing read yet
 };
 
 // A typed answer read as one item; nullopt when anything but blanks follows it.

@@ -30,15 +30,20 @@ class File {
   virtual FileError WriteAt(uint64_t position, std::span<const uint8_t> data) = 0;
   // Exclusive advisory lock, held until the file is closed; false when another holder has it.
   virtual bool TryLockExclusive() = 0;
-  // Reports a write failure that surfaced only when the data reached the device.
+  // Reports a write failure that surfaced only when the data reached the device. A file opened
+  // with OpenMode::kWhole takes the place of its name here, and only when it is whole.
   virtual FileError Close() = 0;
+  // Gives the file up without reporting failures; an unfinished kWhole file leaves nothing.
+  virtual void Discard() { (void)Close(); }
 };
 
 enum class OpenMode {
-  kRead,       // existing file, reading only
-  kReplace,    // created or emptied, reading and writing
-  kUpdate,     // created when absent, contents kept, reading and writing
-  kCreateNew,  // created, failing when the name exists; for unique temporary names
+  kRead,     // existing file, reading only
+  kReplace,  // created or emptied, reading and writing
+  kUpdate,   // created when absent, contents kept, reading and writing
+  // Written from scratch under a name of its own; Close() puts it in place of the name, so the
+  // name holds either what it held before or the whole new file. A device is written in place.
+  kWhole,
 };
 
 // What a name stands for, found without opening anything.
@@ -52,13 +57,11 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Names may use "\" as directory separator and match existing entries regardless of case.
+  // Files that are read must be regular files. A name that is emptied, replaced or removed is
+  // a regular file, a link (replaced or removed itself, never written through) or a device
+  // (written in place, never removed); anything else is FileError::kAccessError.
   virtual FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) = 0;
   virtual FileError Remove(std::string_view name) = 0;
-  // Puts the file from over the name to, in one step; refused when to names anything but a
-  // regular file or a link (a device or a directory is never replaced).
-  virtual FileError Rename(std::string_view /*from*/, std::string_view /*to*/) {
-    return FileError::kAccessError;
-  }
   // True when both names resolve to one existing file or are equal regardless of case.
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
   // What the name, matched as Open matches it, stands for; links are followed.
@@ -85,6 +88,10 @@ class Console {
   virtual bool InputIsTerminal() = 0;
   // One typed line without its line end; nullopt at the end of input.
   virtual std::optional<std::string> ReadLine() = 0;
+  // True once a signal has asked the run to end; a wait for a typed line ends then too.
+  virtual bool Interrupted() { return false; }
+  // Writes what waits to be shown; false once any console output could not be written.
+  virtual bool Flush() { return true; }
 };
 
 struct Platform {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,9 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "base/items.h"
 
 namespace vek {
 
@@ -77,12 +81,56 @@ FileError ErrorFor(int error, const std::string& path, bool reading) {
   }
 }
 
+// What a name stands for, looked at without following a link.
+enum class Kind { kMissing, kRegular, kLinkToReplace, kDevice, kOther };
+
+Kind KindOf(const std::string& path, int* error) {
+  struct stat st {};
+  *error = 0;
+  if (lstat(path.c_str(), &st) != 0) {
+    *error = errno;
+    return Kind::kMissing;
+  }
+  if (S_ISREG(st.st_mode)) return Kind::kRegular;
+  if (S_ISCHR(st.st_mode)) return Kind::kDevice;
+  if (S_ISLNK(st.st_mode)) {
+    // A link to a regular file, or to nothing, is replaced itself; its target is not touched.
+    struct stat target {};
+    if (stat(path.c_str(), &target) == 0) {
+      return S_ISREG(target.st_mode) ? Kind::kLinkToReplace : Kind::kOther;
+    }
+    return errno == ENOENT ? Kind::kLinkToReplace : Kind::kOther;
+  }
+  return Kind::kOther;
+}
+
+// The lock file: created when absent, never through a link, never a FIFO's open that waits.
+int OpenLockable(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+mode_t CreationMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 class PosixFile : public File {
  public:
   // Files that are read are read through a buffer: the report reads one small window per record
   // and GetElement one body at a time, from the source and the temporary file, which would
   // otherwise be a system call each. A write through the file empties the buffer.
-  PosixFile(int fd, bool buffered) : fd_(fd), buffered_(buffered) {}
+  // A file that is locked keeps its path, to see that the name still leads to it.
+  PosixFile(int fd, bool buffered, std::string path = std::string())
+      : fd_(fd), buffered_(buffered), path_(std::move(path)) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -111,6 +159,8 @@ class PosixFile : public File {
     while (done < data.size()) {
       ssize_t n =
           pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(position + done));
+      // A device without positions (a terminal, say) takes the bytes in order.
+      if (n < 0 && errno == ESPIPE) n = write(fd_, data.data() + done, data.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return ErrorFor(n < 0 ? errno : ENOSPC, std::string(), false);
       done += static_cast<size_t>(n);
@@ -118,7 +168,20 @@ class PosixFile : public File {
     return FileError::kNone;
   }
 
-  bool TryLockExclusive() override { return flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+  bool TryLockExclusive() override {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return false;
+      if (path_.empty() || StillNamed()) return true;
+      // The run that held the lock removed the file after this one opened it: the lock guards
+      // a file nobody else will look for, so the name is opened again.
+      int fd = OpenLockable(path_);
+      if (fd < 0) return false;
+      ::close(fd_);
+      fd_ = fd;
+      bufferFill_ = 0;
+    }
+    return false;
+  }
 
   FileError Close() override {
     bufferFill_ = 0;
@@ -170,11 +233,51 @@ class PosixFile : public File {
     return FileError::kNone;
   }
 
+  bool StillNamed() const {
+    struct stat open {};
+    struct stat named {};
+    return fstat(fd_, &open) == 0 && open.st_nlink > 0 && lstat(path_.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  }
+
+ protected:
   int fd_;
+
+ private:
   bool buffered_;
+  std::string path_;
   std::unique_ptr<uint8_t[]> buffer_;
   uint64_t bufferStart_ = 0;
   size_t bufferFill_ = 0;  // 0: nothing buffered
+};
+
+// Written under a unique name in the directory of its name, and renamed over the name when whole.
+class WholeFile : public PosixFile {
+ public:
+  WholeFile(int fd, std::string temporary, std::string path)
+      : PosixFile(fd, false), temporary_(std::move(temporary)), target_(std::move(path)) {}
+  ~WholeFile() override { Discard(); }
+
+  FileError Close() override {
+    if (fd_ < 0) return FileError::kNone;
+    FileError error = PosixFile::Close();
+    if (error == FileError::kNone && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      error = ErrorFor(errno, target_, false);
+    }
+    if (error != FileError::kNone) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    return error;
+  }
+
+  void Discard() override {
+    if (fd_ >= 0) (void)PosixFile::Close();
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+
+ private:
+  std::string temporary_;
+  std::string target_;
 };
 
 FileError WriteAll(int fd, std::span<const uint8_t> data) {
@@ -234,19 +337,23 @@ PosixConsole::PosixConsole()
 PosixConsole::~PosixConsole() { Flush(); }
 
 void PosixConsole::Write(std::string_view text) {
+  if (lost_) return;
   buffer_ += text;
   if (outputIsTerminal_ || buffer_.size() >= 8192) Flush();
 }
 
-void PosixConsole::Flush() {
+bool PosixConsole::Flush() {
   size_t done = 0;
-  while (done < buffer_.size()) {
+  while (!lost_ && done < buffer_.size()) {
     ssize_t n = write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // nowhere left to show it
-    done += static_cast<size_t>(n);
+    // A console that takes nothing must not keep an interrupted run from cleaning up.
+    if (n < 0 && errno == EINTR && !Interrupted()) continue;
+    // A closed pipe or a full device: the run goes on without its console.
+    if (n <= 0) lost_ = true;
+    if (n > 0) done += static_cast<size_t>(n);
   }
   buffer_.clear();
+  return !lost_;
 }
 
 void PosixConsole::WriteError(std::string_view line) {
@@ -262,18 +369,39 @@ void PosixConsole::WriteError(std::string_view line) {
   }
 }
 
+// Waits until standard input has something to read, or a signal has asked the run to end: the
+// signals stay blocked from the look at the flag until the wait begins, so that one arriving just
+// before the wait cannot be missed.
+bool PosixConsole::WaitForInput() {
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+  sigprocmask(SIG_BLOCK, &ending, &previous);
+  bool ready = false;
+  while (!Interrupted()) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (ppoll(&input, 1, nullptr, &previous) < 0 && errno == EINTR) continue;
+    ready = true;  // readable, at its end or failed: the read tells which
+    break;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return ready;
+}
+
 std::optional<std::string> PosixConsole::ReadLine() {
   Flush();
   std::string line;
   bool any = false;
   for (;;) {
     char c = 0;
+    if (!WaitForInput()) break;
     ssize_t n = read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !Interrupted()) continue;
     if (n <= 0) break;
     any = true;
     if (c == '\n') break;
-    line += c;
+    // Bytes past what an item may hold are dropped: the answer is refused all the same.
+    if (line.size() <= kMaxItemBytes) line += c;
   }
   if (!any) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -283,53 +411,72 @@ std::optional<std::string> PosixConsole::ReadLine() {
 FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
   std::string path = ResolvePath(name);
-  int flags = O_CLOEXEC;
-  switch (mode) {
-    case OpenMode::kRead:
-      flags |= O_RDONLY;
-      break;
-    case OpenMode::kReplace:
-      flags |= O_RDWR | O_CREAT | O_TRUNC;
-      break;
-    case OpenMode::kUpdate:
-      flags |= O_RDWR | O_CREAT;
-      break;
-    case OpenMode::kCreateNew:
-      flags |= O_RDWR | O_CREAT | O_EXCL;
-      break;
+  int fd = -1;
+  if (mode == OpenMode::kRead) {
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ErrorFor(errno, path, true);
+  } else if (mode == OpenMode::kUpdate) {
+    fd = OpenLockable(path);
+    if (fd < 0) return ErrorFor(errno, path, false);
+    *file = std::make_unique<PosixFile>(fd, true, path);
+    return FileError::kNone;
+  } else {
+    int error = 0;
+    const Kind kind = KindOf(path, &error);
+    if (kind == Kind::kMissing && error != ENOENT) return ErrorFor(error, path, false);
+    if (kind == Kind::kOther) return FileError::kAccessError;
+    if (kind == Kind::kDevice) {
+      fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return ErrorFor(errno, path, false);
+    } else if (mode == OpenMode::kWhole) {
+      struct stat old {};
+      const bool replacing = kind == Kind::kRegular && stat(path.c_str(), &old) == 0;
+      std::string temporary = path + ".vek-XXXXXX";
+      fd = mkostemp(temporary.data(), O_CLOEXEC);
+      if (fd < 0) return ErrorFor(errno, path, false);
+      // A replaced file keeps its permissions; a new one gets those of any created file.
+      (void)fchmod(fd, replacing ? (old.st_mode & 07777) : CreationMode());
+      *file = std::make_unique<WholeFile>(fd, std::move(temporary), std::move(path));
+      return FileError::kNone;
+    } else {
+      if (kind == Kind::kLinkToReplace && ::unlink(path.c_str()) != 0) {
+        return ErrorFor(errno, path, false);
+      }
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                  0666);
+      if (fd < 0) return ErrorFor(errno, path, false);
+    }
   }
-  int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return ErrorFor(errno, path, mode == OpenMode::kRead);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const bool fits = fstat(fd, &st) == 0 &&
+                    (S_ISREG(st.st_mode) || (mode != OpenMode::kRead && S_ISCHR(st.st_mode)));
+  if (!fits) {
     ::close(fd);
     return FileError::kAccessError;
   }
   // Files created empty are only written (report, created and export files).
-  *file =
-      std::make_unique<PosixFile>(fd, mode != OpenMode::kReplace && mode != OpenMode::kCreateNew);
+  *file = std::make_unique<PosixFile>(fd, mode == OpenMode::kRead);
   return FileError::kNone;
 }
 
 FileError PosixFileSystem::Remove(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
   std::string path = ResolvePath(name);
+  int error = 0;
+  switch (KindOf(path, &error)) {
+    case Kind::kMissing:
+      return ErrorFor(error, path, true);
+    case Kind::kDevice:
+      return FileError::kNone;  // written in place, never removed
+    case Kind::kOther:
+      return FileError::kAccessError;
+    case Kind::kRegular:
+    case Kind::kLinkToReplace:
+      break;
+  }
   if (::unlink(path.c_str()) == 0) return FileError::kNone;
   return ErrorFor(errno, path, true);
-}
-
-FileError PosixFileSystem::Rename(std::string_view from, std::string_view to) {
-  for (std::string_view name : {from, to}) {
-    if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  }
-  std::string source = ResolvePath(from);
-  std::string target = ResolvePath(to);
-  struct stat st {};
-  if (lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-    return FileError::kAccessError;
-  }
-  if (::rename(source.c_str(), target.c_str()) == 0) return FileError::kNone;
-  return ErrorFor(errno, target, false);
 }
 
 bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {

@@ -20,14 +20,16 @@ void EndOfRun(Run& run) {
   run.command.ending = true;
   if (run.open.report) run.open.report->Close();
   run.report.Attach(nullptr);
-  if (run.open.temporary) Require(run.open.temporary->Close(), run.files.temporaryName);
+  // Removed while its lock is held, so that no other run can take the file in between.
+  const std::string& temporary = run.files.temporaryName;
+  const FileError removed =
+      temporary.empty() ? FileError::kNone : run.platform.files.Remove(temporary);
+  if (run.open.temporary) Require(run.open.temporary->Close(), temporary);
   run.open.temporary.reset();
   if (run.open.source) (void)run.open.source->Close();
   run.open.source.reset();
   run.console.End().Line(kBanner);
-  if (!run.files.temporaryName.empty()) {
-    Require(run.platform.files.Remove(run.files.temporaryName), run.files.temporaryName);
-  }
+  Require(removed, temporary);
 }
 
 }  // namespace
@@ -37,6 +39,7 @@ void RunInstructionLoop(Run& run) {
   ResetParameters(run.parameters, run.centre);
   c.running = true;
   for (c.referenceNumber = 1; c.referenceNumber <= c.itemCount; ++c.referenceNumber) {
+    StopIfInterrupted(run.platform.console);
     c.instructionSlot = c.referenceNumber;
     c.trimmedItem = TrimBlanks(c.items[static_cast<size_t>(c.referenceNumber)]);
     c.keyword = LowerCase(c.trimmedItem);

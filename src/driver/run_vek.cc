@@ -1,6 +1,7 @@
 #include "driver/run_vek.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,18 @@ namespace vek {
 
 namespace {
 
-// A stopped run leaves its files as they stand; what the report holds so far is kept.
-void AbandonFiles(Run& run) {
+constexpr std::string_view kConsoleLost =
+    "vek: the console output could not be written; the run went on without it";
+
+// A stopped run leaves its files as they stand; what the report holds so far is kept. A run
+// that a signal ended also removes its temporary file, while it still holds the lock.
+void AbandonFiles(Run& run, Failure failure) {
   run.report.Attach(nullptr);
   if (run.open.report) run.open.report->Abandon();
   run.open.report.reset();
+  if (failure == Failure::kInterrupted && run.open.temporary) {
+    (void)run.platform.files.Remove(run.files.temporaryName);
+  }
   if (run.open.temporary) (void)run.open.temporary->Close();
   if (run.open.source) (void)run.open.source->Close();
 }
@@ -101,7 +109,9 @@ void ShowStopNotice(Run& run, Failure failure) {
   }
 }
 
-int RunVek(Platform& platform, std::span<const std::string_view> args) {
+namespace {
+
+int CarryOut(Platform& platform, std::span<const std::string_view> args) {
   const Invocation invocation = ParseCommandLine(args);
   switch (invocation.request) {
     case Invocation::Request::kUsageError:
@@ -131,12 +141,30 @@ int RunVek(Platform& platform, std::span<const std::string_view> args) {
   } catch (const FatalStop& stop) {
     ShowStopNotice(*run, stop.failure);
     WriteStopDiagnostic(*run, stop);
-    AbandonFiles(*run);
+    AbandonFiles(*run, stop.failure);
+    stopped = true;
+  } catch (const std::bad_alloc&) {
+    const FatalStop stop{Failure::kOutOfMemory, {}, {}};
+    ShowStopNotice(*run, stop.failure);
+    WriteStopDiagnostic(*run, stop);
+    AbandonFiles(*run, stop.failure);
     stopped = true;
   }
   if (run->options.verbose) WriteSummary(*run, stopped);
   if (stopped) return 1;
   return run->outcome.partial ? 3 : 0;
+}
+
+}  // namespace
+
+int RunVek(Platform& platform, std::span<const std::string_view> args) {
+  int status = CarryOut(platform, args);
+  // A console that could not be written is a failure, whatever else the run did.
+  if (!platform.console.Flush()) {
+    platform.console.WriteError(kConsoleLost);
+    status = 1;
+  }
+  return status;
 }
 
 int RunVek(Platform& platform, std::string_view commandLine) {

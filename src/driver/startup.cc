@@ -13,13 +13,11 @@ namespace vek {
 namespace {
 
 // The command file ended before its END item: the line named is its last one.
-[[noreturn]] void StopAtEndOfFile(Run& run, std::string_view data) {
+[[noreturn]] void StopAtEndOfFile(Run& run, const ItemReader& reader) {
   CommandState& c = run.command;
-  data = data.substr(0, data.find('\x1a'));
-  int lines = 0;
-  for (char ch : data) lines += ch == '\n' ? 1 : 0;
-  if (!data.empty() && data.back() != '\n') ++lines;
-  c.readLine = lines;
+  // The file ends at its first Ctrl-Z; what follows cannot explain a missing END.
+  c.bareLineFeed = reader.SawBareLineFeed();
+  c.readLine = reader.LinesRead();
   Fail(Failure::kInputPastEnd, {},
        c.bareLineFeed ? "the command file ends before its END item (its lines end with LF "
                         "alone, not CR LF)"
@@ -43,15 +41,17 @@ bool TakeCommandLine(Run& run, std::string_view commandLine) {
 }
 
 void LoadItems(Run& run, std::string_view data) {
-  CommandState& c = run.command;
-  // The file ends at its first Ctrl-Z; what follows cannot explain a missing END.
-  c.bareLineFeed = HasBareLineFeed(data.substr(0, data.find('\x1a')));
   ItemReader reader(data);
+  LoadItems(run, reader);
+}
+
+void LoadItems(Run& run, ItemReader& reader) {
+  CommandState& c = run.command;
   for (int i = 1; i <= kItemSlots; ++i) {
     std::optional<std::string> item;
     do {
       item = reader.ReadItem();
-      if (!item) StopAtEndOfFile(run, data);
+      if (!item) StopAtEndOfFile(run, reader);
     } while (item->empty());
     c.items[static_cast<size_t>(i)] = std::move(*item);
     c.itemLines[static_cast<size_t>(i)] = reader.line();
@@ -74,14 +74,17 @@ void StartUp(Run& run) {
   run.console.Line(" Attempting to open " + run.command.commandFileName + " (DAT file)");
   std::unique_ptr<File> file;
   Require(run.platform.files.Open(run.command.commandFileName, OpenMode::kRead, &file));
-  uint64_t length = 0;
-  Require(file->Length(&length));
-  std::string data(length, '\0');
-  size_t got = 0;
-  Require(file->ReadAt(0, {reinterpret_cast<uint8_t*>(data.data()), data.size()}, &got));
-  data.resize(got);
+  // Read up to END or the last item slot only, a block at a time.
+  uint64_t position = 0;
+  ItemReader reader([&](std::span<char> out) {
+    StopIfInterrupted(run.platform.console);
+    size_t got = 0;
+    Require(file->ReadAt(position, {reinterpret_cast<uint8_t*>(out.data()), out.size()}, &got));
+    position += got;
+    return got;
+  });
+  LoadItems(run, reader);
   (void)file->Close();
-  LoadItems(run, data);
 }
 
 }  // namespace vek

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "base/items.h"
 #include "run/run.h"
 
 namespace vek {
@@ -12,5 +13,6 @@ bool TakeCommandLine(Run& run, std::string_view commandLine);
 void StartUp(Run& run);
 // Loads the items of a command file's bytes into the item list.
 void LoadItems(Run& run, std::string_view data);
+void LoadItems(Run& run, ItemReader& reader);
 
 }  // namespace vek

@@ -34,6 +34,7 @@ std::string AskLine(Run& run, std::string_view prompt) {
   for (;;) {
     run.console.Text(prompt);
     std::optional<std::string> line = run.platform.console.ReadLine();
+    StopIfInterrupted(run.platform.console);
     if (!line || !run.platform.console.InputIsTerminal()) {
       // Nothing echoed the answer's Enter, so end the line here.
       run.console.End();

@@ -110,28 +110,6 @@ int Dump(FileSystem& files, const std::string& name, bool json, bool offsets, st
   return 0;
 }
 
-// Written under a new name beside the output and renamed over it when whole, so the output is
-// either the whole scenery or what it was before.
-FileError WriteWhole(FileSystem& files, const std::string& name,
-                     const std::vector<uint8_t>& bytes) {
-  std::unique_ptr<File> file;
-  std::string temporary;
-  FileError error = FileError::kAccessError;
-  for (int n = 1; n <= 100 && error != FileError::kNone; ++n) {
-    temporary = name + ".vek-" + std::to_string(n);
-    error = files.Open(temporary, OpenMode::kCreateNew, &file);
-    if (error != FileError::kNone && error != FileError::kAccessError) return error;
-  }
-  if (error != FileError::kNone) return error;
-  error = file->WriteAt(0, bytes);
-  const FileError closed = file->Close();
-  file.reset();
-  if (error == FileError::kNone) error = closed;
-  if (error == FileError::kNone) error = files.Rename(temporary, name);
-  if (error != FileError::kNone) (void)files.Remove(temporary);
-  return error;
-}
-
 int Assemble(Platform& platform, const std::string& textName, const std::string& outputName,
              std::string& out, std::vector<Problem>& failures) {
   FileSystem& files = platform.files;
@@ -163,7 +141,7 @@ int Assemble(Platform& platform, const std::string& textName, const std::string&
     out.append(assembly.bytes.begin(), assembly.bytes.end());
     return 0;
   }
-  if (FileError e = WriteWhole(files, outputName, assembly.bytes); e != FileError::kNone) {
+  if (FileError e = files.ReplaceWhole(outputName, assembly.bytes); e != FileError::kNone) {
     failures.push_back({outputName, FileMessage(e)});
     return 1;
   }

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/fatal.h"
 
 namespace vek {
 namespace {
@@ -78,6 +82,103 @@ TEST(ReadItemTest, LineOfEachItemIsWhereItBegins) {
   const std::vector<std::pair<std::string, int>> expected = {
       {"input", 1}, {"A.SCN", 1}, {"report", 3}, {"two\r\nlines", 4}, {"xsave", 5}};
   EXPECT_EQ(seen, expected);
+}
+
+// A file handed out a few bytes at a time, so that items and line ends straddle the blocks.
+ItemReader::Source Trickle(std::string_view data, size_t step, size_t* handedOut = nullptr) {
+  return [data, step, handedOut](std::span<char> out) mutable {
+    const size_t n = std::min({step, out.size(), data.size()});
+    std::memcpy(out.data(), data.data(), n);
+    data.remove_prefix(n);
+    if (handedOut != nullptr) *handedOut += n;
+    return n;
+  };
+}
+
+TEST(ReadItemTest, BlockByBlockReadsWhatTheWholeFileHolds) {
+  const std::string texts[] = {
+      "input,A.SCN\r\n\r\n  report\r\n\"two\r\nlines\",x\nsave\r\n",
+      "  \"  a b  \"  \r\nx\r\n\n\r,,\"open",
+      "a\r\n\032b\nc\r\n",
+      "report\nsave\nEND\n",
+      "x\r\nEND",
+  };
+  for (const std::string& text : texts) {
+    for (size_t step : {1, 2, 3, 7}) {
+      ItemReader whole(text);
+      ItemReader blocks(Trickle(text, step));
+      for (;;) {
+        std::optional<std::string> expected = whole.ReadItem();
+        std::optional<std::string> item = blocks.ReadItem();
+        ASSERT_EQ(item, expected) << text << " in steps of " << step;
+        if (!item) break;
+        EXPECT_EQ(blocks.line(), whole.line()) << *item << " in steps of " << step;
+      }
+      EXPECT_EQ(blocks.SawBareLineFeed(), whole.SawBareLineFeed()) << text;
+      EXPECT_EQ(blocks.LinesRead(), whole.LinesRead()) << text;
+    }
+  }
+}
+
+TEST(ReadItemTest, LinesReadCountALastLineWithoutItsLineFeed) {
+  EXPECT_EQ(ItemReader("").LinesRead(), 0);
+  EXPECT_EQ(ItemReader("a\r\nb\r\n").LinesRead(), 2);
+  EXPECT_EQ(ItemReader("a\r\nb").LinesRead(), 2);
+  EXPECT_EQ(ItemReader("a\nb\n\032c\nd").LinesRead(), 2);
+}
+
+TEST(ReadItemTest, ReadsNoFurtherThanTheItemsAskedFor) {
+  std::string text = "report,END\r\n" + std::string(1 << 20, 'x');
+  size_t handedOut = 0;
+  ItemReader reader(Trickle(text, text.size(), &handedOut));
+  EXPECT_EQ(reader.ReadItem(), "report");
+  EXPECT_EQ(reader.ReadItem(), "END");
+  // One block of 64 KiB.
+  EXPECT_EQ(handedOut, size_t{64 * 1024});
+}
+
+// An item may span 64 KiB, quotes and the bytes it drops included; one byte more is the "Out of
+// memory" stop, however the file is read.
+TEST(ReadItemTest, ItemsLongerThan64KiBStop) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool fits;
+  };
+  const size_t kLimit = 64 * 1024;
+  // first, then count times fill, then last.
+  auto text = [](std::string_view first, size_t count, char fill, std::string_view last) {
+    std::string t(first);
+    t.append(count, fill);
+    t.append(last);
+    return t;
+  };
+  const Case cases[] = {
+      {"unquoted at the limit", text("", kLimit, 'a', "\r\n"), true},
+      {"unquoted past the limit", text("", kLimit + 1, 'a', "\r\n"), false},
+      {"quoted at the limit", text("\"", kLimit - 2, 'a', "\","), true},
+      {"quoted past the limit", text("\"", kLimit - 1, 'a', "\","), false},
+      {"dropped NUL bytes count", text("a", kLimit, '\0', ""), false},
+      {"leading blanks do not count", text("", kLimit, ' ', "a"), true},
+  };
+  for (const Case& c : cases) {
+    for (bool whole : {true, false}) {
+      auto read = [&] {
+        if (whole) return ItemReader(c.text).ReadItem();
+        return ItemReader(Trickle(c.text, 4096)).ReadItem();
+      };
+      if (c.fits) {
+        EXPECT_TRUE(read().has_value()) << c.what;
+        continue;
+      }
+      try {
+        read();
+        ADD_FAILURE() << c.what << ": no stop";
+      } catch (const FatalStop& stop) {
+        EXPECT_EQ(stop.failure, Failure::kOutOfMemory) << c.what;
+      }
+    }
+  }
 }
 
 TEST(SplitCommandLineTest, WordsAreRunsWithoutBlanksOrTabs) {

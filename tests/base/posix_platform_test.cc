@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace vek {
 namespace {
@@ -35,6 +37,13 @@ class PosixPlatformTest : public ::testing::Test {
   std::string Read(std::string_view relative) const {
     std::ifstream in(Path(relative), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      names.push_back(e.path().filename().string());
+    }
+    return names;
   }
   FileError OpenError(std::string_view name, OpenMode mode) {
     std::unique_ptr<File> file;
@@ -158,13 +167,77 @@ TEST_F(PosixPlatformTest, RemoveFailures) {
   EXPECT_TRUE(std::filesystem::is_directory(Path("dir")));
 }
 
+// A full device of the test's own, written in place and never removed, whatever the mode.
 TEST_F(PosixPlatformTest, WriteToAFullDeviceIsDiskFull) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  std::unique_ptr<File> file;
-  ASSERT_EQ(fs_.Open("/dev/full", OpenMode::kReplace, &file), FileError::kNone);
+  if (mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "no device can be made here (mknod not allowed)";
+  }
   const std::string text(100, 'x');
-  EXPECT_EQ(file->WriteAt(0, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}),
-            FileError::kDiskFull);
+  for (OpenMode mode : {OpenMode::kReplace, OpenMode::kWhole}) {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs_.Open(Path("full"), mode, &file), FileError::kNone);
+    EXPECT_EQ(file->WriteAt(0, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}),
+              FileError::kDiskFull);
+    file->Discard();
+    EXPECT_EQ(fs_.Remove(Path("full")), FileError::kNone);
+    EXPECT_TRUE(std::filesystem::is_character_file(Path("full")));
+  }
+  EXPECT_EQ(std::vector<std::string>(1, "full"), Entries());
+}
+
+// The name keeps what it held until the whole new file is closed; a discarded one leaves
+// nothing. A replaced file keeps its permissions.
+TEST_F(PosixPlatformTest, WholeFileTakesTheNameOnlyWhenClosed) {
+  Make("B.SCN", "old");
+  ASSERT_EQ(chmod(Path("B.SCN").c_str(), 0640), 0);
+  const std::string text = "new bytes";
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs_.Open(Path("b.scn"), OpenMode::kWhole, &file), FileError::kNone);
+    ASSERT_EQ(file->WriteAt(0, bytes), FileError::kNone);
+    EXPECT_EQ(Read("B.SCN"), "old");
+    EXPECT_EQ(Entries().size(), 2u);
+    file->Discard();
+  }
+  EXPECT_EQ(Read("B.SCN"), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"B.SCN"});
+  {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs_.Open(Path("b.scn"), OpenMode::kWhole, &file), FileError::kNone);
+    ASSERT_EQ(file->WriteAt(0, bytes), FileError::kNone);
+    EXPECT_EQ(file->Close(), FileError::kNone);
+  }
+  EXPECT_EQ(Read("B.SCN"), "new bytes");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"B.SCN"});
+  struct stat st {};
+  ASSERT_EQ(stat(Path("B.SCN").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // A file that is given up unclosed leaves nothing either.
+  {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs_.Open(Path("NEW.SCN"), OpenMode::kWhole, &file), FileError::kNone);
+  }
+  EXPECT_EQ(Entries(), std::vector<std::string>{"B.SCN"});
+}
+
+// A run that took the lock of a file another run had just removed opens the name again, so that
+// the lock guards the file under the name and the run can remove that name at its end.
+TEST_F(PosixPlatformTest, LockFollowsTheName) {
+  std::unique_ptr<File> first, second;
+  ASSERT_EQ(fs_.Open(Path("vek.xxx"), OpenMode::kUpdate, &first), FileError::kNone);
+  ASSERT_EQ(fs_.Open(Path("vek.xxx"), OpenMode::kUpdate, &second), FileError::kNone);
+  ASSERT_TRUE(first->TryLockExclusive());
+  ASSERT_EQ(fs_.Remove(Path("vek.xxx")), FileError::kNone);
+  ASSERT_EQ(first->Close(), FileError::kNone);
+  ASSERT_TRUE(second->TryLockExclusive());
+  const uint8_t byte = 'z';
+  ASSERT_EQ(second->WriteAt(0, {&byte, 1}), FileError::kNone);
+  EXPECT_EQ(Read("vek.xxx"), "z");
+  std::unique_ptr<File> third;
+  ASSERT_EQ(fs_.Open(Path("vek.xxx"), OpenMode::kUpdate, &third), FileError::kNone);
+  EXPECT_FALSE(third->TryLockExclusive());
+  EXPECT_EQ(fs_.Remove(Path("vek.xxx")), FileError::kNone);
 }
 
 TEST_F(PosixPlatformTest, LockIsExclusiveBetweenTwoOpens) {
@@ -190,44 +263,6 @@ TEST_F(PosixPlatformTest, SameFile) {
   EXPECT_TRUE(fs_.SameFile(dir_ + "\\NEW\\OUT.SCN", Path("new/out.scn")));
   EXPECT_FALSE(fs_.SameFile(Path("new/out.scn"), Path("new/out2.scn")));
   EXPECT_FALSE(fs_.SameFile(Path("other.txt"), Path("new/other.txt")));
-}
-
-TEST_F(PosixPlatformTest, CreateNewRefusesAnExistingName) {
-  Make("taken.tmp", "old");
-  EXPECT_EQ(OpenError(Path("taken.tmp"), OpenMode::kCreateNew), FileError::kAccessError);
-  EXPECT_EQ(Read("taken.tmp"), "old");
-  EXPECT_EQ(OpenError(Path("fresh.tmp"), OpenMode::kCreateNew), FileError::kNone);
-  EXPECT_TRUE(std::filesystem::exists(Path("fresh.tmp")));
-}
-
-// A rename replaces a file or a link itself; a directory or a FIFO named as the target stays.
-TEST_F(PosixPlatformTest, RenameReplacesFilesAndLinksOnly) {
-  Make("keep.txt", "target");
-  ASSERT_EQ(symlink(Path("keep.txt").c_str(), Path("link").c_str()), 0);
-  MakeDirectory("dir");
-  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
-  Make("OLD.SCN", "old");
-  struct Case {
-    const char* target;
-    FileError error;
-  };
-  const Case cases[] = {
-      {"old.scn", FileError::kNone},  // the existing entry, matched regardless of case
-      {"link", FileError::kNone},        {"dir", FileError::kAccessError},
-      {"fifo", FileError::kAccessError}, {"nodir/x", FileError::kPathNotFound},
-  };
-  for (const Case& c : cases) {
-    Make("new.tmp", "new");
-    EXPECT_EQ(fs_.Rename(Path("new.tmp"), Path(c.target)), c.error) << c.target;
-  }
-  EXPECT_EQ(Read("OLD.SCN"), "new");
-  EXPECT_FALSE(std::filesystem::exists(Path("old.scn")));
-  EXPECT_FALSE(std::filesystem::is_symlink(Path("link")));
-  EXPECT_EQ(Read("link"), "new");
-  EXPECT_EQ(Read("keep.txt"), "target");
-  EXPECT_TRUE(std::filesystem::is_directory(Path("dir")));
-  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
-  EXPECT_EQ(Read("new.tmp"), "new");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // was, and a created or export file is either absent or whole.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,14 +57,15 @@ struct Outcome {
   Bytes source;
 };
 
-Outcome RunEverything(MemoryFileSystem& fs) {
+Outcome RunEverything(MemoryFileSystem& fs, ScriptedConsole* console = nullptr) {
   const Bytes source = Scenery(false);
   fs.AddFile("A.SCN", source);
   fs.AddFile("I.EXP", ElementRecord(kRoadClass, {.range = 5, .length = 30}));
   fs.AddFile("LIB.BGL", LibraryObject(ElementRecord(kBuildingClass, {.length = 40}), {}));
-  ScriptedConsole console;
-  console.answers = {"y"};
-  return {RunCommandFile(fs, kCommandFile, &console), source};
+  ScriptedConsole local;
+  if (console == nullptr) console = &local;
+  console->answers = {"y"};
+  return {RunCommandFile(fs, kCommandFile, console), source};
 }
 
 // What holds after any run: the source as it was, and the created and export files absent or
@@ -74,6 +78,9 @@ void ExpectNothingHalfDone(const MemoryFileSystem& fs, const Outcome& outcome,
   }
   if (fs.Exists("E.EXP")) {
     EXPECT_EQ(fs.FileBytes("E.EXP"), testing::Record(Scenery(true), kPolygonClass, 1)) << what;
+  }
+  for (const std::string& name : fs.FileNames()) {
+    EXPECT_FALSE(name.ends_with(MemoryFileSystem::kUnfinished)) << what << ": " << name << " left";
   }
 }
 
@@ -202,15 +209,110 @@ TEST(FaultInjectionTest, EachOperationOnEachFileFailsInTurn) {
   }
 }
 
+// The blocked run shows the usual lines, touches neither the report nor the created file of the
+// run that holds the lock, and says on standard error why it stopped.
 TEST(FaultInjectionTest, TemporaryFileLockedByAnotherRun) {
   MemoryFileSystem fs;
   fs.HoldLock("vek.xxx");
   fs.AddFile("B.SCN", "the created file of the run that holds the lock");
+  fs.AddFile("JOBS.RPT", "the report of the run that holds the lock");
+  ScriptedConsole console;
+  const Outcome outcome = RunEverything(fs, &console);
+  EXPECT_EQ(outcome.result.status, 1);
+  const std::vector<std::string> lines = outcome.result.ConsoleLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+            (std::vector<std::string>{" Attempting to open JOBS.RPT (report file)",
+                                      " Attempting to open vek.xxx (temporary file)", "",
+                                      "Path/File access error at Ref: 5 (report)"}));
+  EXPECT_EQ(fs.FileText("B.SCN"), "the created file of the run that holds the lock");
+  EXPECT_EQ(fs.FileText("JOBS.RPT"), "the report of the run that holds the lock");
+  EXPECT_EQ(fs.FileBytes("A.SCN"), outcome.source);
+  EXPECT_THAT(console.errors, HasSubstr("vek.xxx: another run holds this directory's temporary file"));
+  EXPECT_EQ(std::count(console.errors.begin(), console.errors.end(), '\n'), 1);
+}
+
+// A signal may come at any point where the run looks for one: between instructions, between the
+// chains of the report, between the classes save writes, while the command file is read. The
+// run stops with "Interrupted"; the report keeps what was written, the temporary file is gone, and
+// the created and export files are absent or whole.
+TEST(FaultInjectionTest, InterruptedAtEachPointEndsCleanly) {
+  MemoryFileSystem whole;
+  ASSERT_EQ(RunEverything(whole).result.status, 0);
+  const std::string report = whole.FileText("JOBS.RPT");
+  int at = 1;
+  for (; at <= 200; ++at) {
+    MemoryFileSystem fs;
+    ScriptedConsole console;
+    console.interruptAt = at;
+    const Outcome outcome = RunEverything(fs, &console);
+    const std::string what = "interrupted at the " + std::to_string(at) + ". look";
+    ExpectNothingHalfDone(fs, outcome, what);
+    if (!console.interrupted) {
+      EXPECT_EQ(outcome.result.status, 0) << what;
+      break;
+    }
+    EXPECT_EQ(outcome.result.status, 1) << what;
+    EXPECT_THAT(LastLine(outcome.result), StartsWith("Interrupted")) << what;
+    EXPECT_FALSE(fs.Exists("vek.xxx")) << what;
+    EXPECT_EQ(report.rfind(fs.FileText("JOBS.RPT"), 0), 0u) << what;
+  }
+  EXPECT_GT(at, 30) << "too few points were tried";
+  EXPECT_LE(at, 200) << "the run never got to its end";
+}
+
+TEST(FaultInjectionTest, InterruptedAtTheSaveQuestion) {
+  MemoryFileSystem fs;
+  ScriptedConsole console;
+  console.interruptWhileReading = true;
+  const Outcome outcome = RunEverything(fs, &console);
+  EXPECT_EQ(outcome.result.status, 1);
+  const std::vector<std::string> lines = outcome.result.ConsoleLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{" You are about to delete some elements.  Proceed? (Y/N)", "",
+                                      "Interrupted at Ref: 24 (save)"}));
+  EXPECT_FALSE(fs.Exists("B.SCN"));
+  EXPECT_FALSE(fs.Exists("vek.xxx"));
+  // Every line the report got before the question, the echo of "delete" the last.
+  const std::vector<std::string> report = testing::SplitLines(fs.FileText("JOBS.RPT"));
+  ASSERT_FALSE(report.empty());
+  EXPECT_THAT(report.back(), ::testing::EndsWith("Instruction:delete"));
+  ExpectNothingHalfDone(fs, outcome, "interrupted at the question");
+}
+
+// A console that cannot be written (a closed pipe) does not stop the run: every file is handled
+// as usual, standard error says so once, and the status is 1.
+TEST(FaultInjectionTest, ConsoleThatCannotBeWritten) {
+  MemoryFileSystem fs;
+  ScriptedConsole console;
+  console.outputFails = true;
+  const Outcome outcome = RunEverything(fs, &console);
+  EXPECT_EQ(outcome.result.status, 1);
+  EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery(true));
+  EXPECT_EQ(fs.FileBytes("E.EXP"), testing::Record(Scenery(true), kPolygonClass, 1));
+  EXPECT_FALSE(fs.Exists("vek.xxx"));
+  MemoryFileSystem reference;
+  RunEverything(reference);
+  EXPECT_EQ(fs.FileText("JOBS.RPT"), reference.FileText("JOBS.RPT"));
+  EXPECT_THAT(console.errors, HasSubstr("console output could not be written"));
+  EXPECT_EQ(std::count(console.errors.begin(), console.errors.end(), '\n'), 1);
+}
+
+// An allocation that fails anywhere in the run is a fatal stop like any other.
+TEST(FaultInjectionTest, AllocationFailureIsOutOfMemory) {
+  class FailingFileSystem : public MemoryFileSystem {
+   public:
+    FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override {
+      if (name == "A.SCN") throw std::bad_alloc();
+      return MemoryFileSystem::Open(name, mode, file);
+    }
+  };
+  FailingFileSystem fs;
   const Outcome outcome = RunEverything(fs);
   EXPECT_EQ(outcome.result.status, 1);
-  EXPECT_EQ(LastLine(outcome.result), "Path/File access error at Ref: 5 (report)");
-  EXPECT_EQ(fs.FileText("B.SCN"), "the created file of the run that holds the lock");
-  EXPECT_EQ(fs.FileBytes("A.SCN"), outcome.source);
+  EXPECT_EQ(LastLine(outcome.result), "Out of memory at Ref: 5 (report)");
+  EXPECT_FALSE(fs.Exists("B.SCN"));
 }
 
 // A device that holds exactly the bytes a file needs takes it; one byte less is "Disk full" and
@@ -259,9 +361,8 @@ TEST(FaultInjectionTest, ReportOnAFullDevice) {
   }
 }
 
-// The real program with its report file on /dev/full.
+// The real program with its report file on a full device of its own.
 TEST(FaultInjectionTest, ProgramWithTheReportOnAFullDevice) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   std::string pattern = (std::filesystem::temp_directory_path() / "vek-full-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::filesystem::path dir = pattern;
@@ -275,7 +376,10 @@ TEST(FaultInjectionTest, ProgramWithTheReportOnAFullDevice) {
   const std::string command = testing::CommandFile(
       {"input", "A.SCN", "output", "B.SCN", "report", "setrange", "2", "1", "64", "save"});
   write("JOBS.DAT", Bytes(command.begin(), command.end()));
-  std::filesystem::create_symlink("/dev/full", dir / "JOBS.RPT");
+  if (mknod((dir / "JOBS.RPT").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "no device can be made here (mknod not allowed)";
+  }
 
   const std::string shell =
       "cd '" + dir.string() + "' && '" + VEK_BINARY + "' JOBS </dev/null >console.txt 2>&1";

@@ -84,12 +84,6 @@ TEST_F(DumpCommandTest, AssemblesFromAFileOrStandardInputWithoutLeavingOtherFile
   const Outcome toOutput = Run({"--assemble", "T.TXT", "-"});
   EXPECT_EQ(toOutput.status, 0);
   EXPECT_EQ(Bytes(toOutput.out.begin(), toOutput.out.end()), scenery);
-
-  // A temporary name that is taken is left alone.
-  fs.AddFile("D.SCN.vek-1", "someone else's");
-  EXPECT_EQ(Run({"--assemble", "T.TXT", "D.SCN"}).status, 0);
-  EXPECT_EQ(fs.FileBytes("D.SCN"), scenery);
-  EXPECT_EQ(fs.FileText("D.SCN.vek-1"), "someone else's");
 }
 
 // Whatever goes wrong, the output is what it was before and no temporary file is left.
@@ -132,13 +126,13 @@ TEST_F(DumpCommandTest, FailuresNameTheFileAndLeaveTheOutputAsItWas) {
   }
   EXPECT_THAT(fs.FileText("T.TXT"), StartsWith("# VEK scenery text"));
 
-  // A write that fails part way (a full disk) removes the unfinished file.
-  fs.LimitSize("B.SCN.vek-1", 20);
+  // A write that fails part way (a full disk) leaves the old file.
+  fs.LimitSize("B.SCN", 20);
   const Outcome full = Run({"--assemble", "T.TXT", "B.SCN"});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.errors, "vek-dump: B.SCN: Disk full\n");
   EXPECT_EQ(fs.FileText("B.SCN"), "old");
-  EXPECT_FALSE(fs.Exists("B.SCN.vek-1"));
+  EXPECT_THAT(fs.FileNames(), ElementsAre("A.SCN", "B.SCN", "BAD.SCN", "BROKEN.TXT", "T.TXT"));
 }
 
 TEST_F(DumpCommandTest, HelpVersionAndWrongArguments) {

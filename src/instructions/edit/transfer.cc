@@ -38,12 +38,14 @@ void ExportInstruction(Run& run) {
   Body& body = run.body;
   run.store.GetElement(cls, number, body);
   std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kReplace, &file), name,
-          "no export file was named");
+  Require(run.platform.files.Open(name, OpenMode::kWhole, &file), name, "no export file was named");
   FileError error = body.empty() ? FileError::kNone : file->WriteAt(0, body);
-  const FileError closed = file->Close();
+  if (error == FileError::kNone) {
+    error = file->Close();
+  } else {
+    file->Discard();
+  }
   file.reset();
-  if (error == FileError::kNone) error = closed;
   if (error != FileError::kNone) {
     // A part of an element must not pass for a whole one.
     (void)run.platform.files.Remove(name);

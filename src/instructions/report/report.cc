@@ -16,26 +16,41 @@ namespace vek {
 
 namespace {
 
-void OpenReportFile(Run& run) {
+// The temporary file is locked before the report file is touched, so that a run blocked by
+// another one in the same output directory changes no file; the console shows the two files in
+// their usual order.
+void OpenReportAndTemporaryFiles(Run& run) {
   FileSettings& f = run.files;
-  run.console.Line(" Attempting to open " + f.reportName + " (report file)");
-  std::unique_ptr<File> file;
-  Require(run.platform.files.Open(f.reportName, OpenMode::kReplace, &file), f.reportName,
-          "no input file was named, and it names the report file");
-  run.open.report = std::make_unique<BufferedFileSink>(std::move(file), f.reportName);
-  run.report.Attach(run.open.report.get());
-}
-
-void OpenTemporaryFile(Run& run) {
-  std::string name = run.files.outputDirectory + "vek.xxx";
-  run.console.Line(" Attempting to open " + name + " (temporary file)");
-  std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kUpdate, &file), name);
+  FileSystem& files = run.platform.files;
+  const std::string reportLine = " Attempting to open " + f.reportName + " (report file)";
+  std::string name = f.outputDirectory + "vek.xxx";
+  const std::string temporaryLine = " Attempting to open " + name + " (temporary file)";
+  std::unique_ptr<File> temporary;
+  const FileError opened = files.Open(name, OpenMode::kUpdate, &temporary);
   // Two runs sharing an output directory would mix their bodies in one temporary file.
-  if (!file->TryLockExclusive()) {
-    Fail(Failure::kAccessError, name, "another run holds this directory's temporary file");
+  const bool blocked = opened == FileError::kNone && !temporary->TryLockExclusive();
+  if (opened != FileError::kNone || blocked) {
+    temporary.reset();
+    run.console.Line(reportLine);
+    run.console.Line(temporaryLine);
+    if (blocked) {
+      Fail(Failure::kAccessError, name, "another run holds this directory's temporary file");
+    }
+    Require(opened, name);
   }
-  run.open.temporary = std::move(file);
+  run.console.Line(reportLine);
+  std::unique_ptr<File> report;
+  if (FileError error = files.Open(f.reportName, OpenMode::kReplace, &report);
+      error != FileError::kNone) {
+    // Nothing was written to it yet: the run leaves no temporary file of its own behind.
+    (void)files.Remove(name);
+    temporary->Discard();
+    Require(error, f.reportName, "no input file was named, and it names the report file");
+  }
+  run.open.report = std::make_unique<BufferedFileSink>(std::move(report), f.reportName);
+  run.report.Attach(run.open.report.get());
+  run.console.Line(temporaryLine);
+  run.open.temporary = std::move(temporary);
   run.files.temporaryName = name;
 }
 
@@ -158,6 +173,8 @@ class ReportWalk : public ChainVisitor {
     run_.report.Text(" Object class: ").Text(info.label).Text(" total: ").Int(info.count).End();
     run_.report.End();
     total += count;
+    // A signal is answered between chains.
+    if (cls < kClassCount) StopIfInterrupted(run_.platform.console);
   }
 
   int total = 0;
@@ -181,8 +198,7 @@ void RunReport(Run& run) {
       run.platform.files.SameFile(f.reportName, f.inputDirectory + f.inputName)) {
     StopWithMessage(run, "Report file cannot be the same as input, please correct.");
   }
-  OpenReportFile(run);
-  OpenTemporaryFile(run);
+  OpenReportAndTemporaryFiles(run);
   run.report.Line(kBanner).End().Line("    This file: " + run.files.reportName);
 
   f.inputName = f.inputDirectory + f.inputName;
@@ -202,6 +218,7 @@ void RunReport(Run& run) {
   run.store.Attach(run.open.source.get(), run.open.temporary.get(), f.inputName, f.temporaryName);
   ReadHeader(run, header);
   ReportWalk walk(run);
+  StopIfInterrupted(run.platform.console);
   if (SceneryDamage damage = WalkChains(*run.open.source, header, walk)) StopDamaged(run, damage);
   const int total = walk.total;
 

@@ -14,6 +14,7 @@ void WriteCreatedFile(Run& run, BufferedFileSink& out) {
   ElementStore& store = run.store;
   out.Put(store.headerBlock.data(), store.headerBlock.size());
   for (int cls = 1; cls <= kClassCount; ++cls) {
+    StopIfInterrupted(run.platform.console);
     for (int n = 1; n <= store.Count(cls); ++n) {
       store.GetElement(cls, n, run.scratch);
       out.Put(run.scratch.data(), run.scratch.size());
@@ -55,17 +56,16 @@ void RunSave(Run& run) {
   run.console.Line(" Attempting to open " + name + " (output file)");
   std::unique_ptr<File> file;
   run.outcome.saved = false;
-  Require(run.platform.files.Open(name, OpenMode::kReplace, &file), name,
-          "no output file was named");
+  Require(run.platform.files.Open(name, OpenMode::kWhole, &file), name, "no output file was named");
   BufferedFileSink out(std::move(file), name);
   try {
     WriteCreatedFile(run, out);
     run.outcome.saved = true;
     run.outcome.createdName = name;
     run.outcome.createdSize = out.written();
-  } catch (const FatalStop&) {
-    // A created file that could not be written whole must not look complete.
-    out.Abandon();
+  } catch (...) {
+    // Nothing unfinished takes the name, and no earlier save passes for this one.
+    out.Discard();
     (void)run.platform.files.Remove(name);
     throw;
   }
