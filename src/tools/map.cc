@@ -23,7 +23,6 @@ namespace vek {
 
 namespace {
 
-constexpr std::string_view kBadSource = " Bad source file request...";
 constexpr std::string_view kSameFile = "Output file cannot be the same as input, please correct.";
 constexpr std::string_view kHint = "Try 'vek-map --help'.\n";
 constexpr std::string_view kVersion = "vek-map (VEK version 02)\n";
