@@ -1,8 +1,11 @@
-// Runs one program and prints what the operating system measured for it, on one line:
+// Runs one program COUNT times in a row (default once) and prints what the operating system
+// measured for the loop, on one line:
 //   wall-microseconds user-microseconds system-microseconds peak-rss-kilobytes exit-status
-// Standard input and output of the program are /dev/null, as in an unattended run.
+// Times are totals over the loop, the peak RSS is the largest of any run, the status is the
+// first that was not 0. Standard input and output of the program are /dev/null, as in an
+// unattended run.
 //
-//   vek-bench-launch PROGRAM ARGUMENTS...
+//   vek-bench-launch [-n COUNT] PROGRAM ARGUMENTS...
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,6 +13,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -20,38 +25,54 @@ long long Microseconds(const timeval& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: vek-bench-launch PROGRAM ARGUMENTS...\n");
+  int first = 1;
+  long count = 1;
+  if (argc > 2 && std::strcmp(argv[1], "-n") == 0) {
+    count = std::strtol(argv[2], nullptr, 10);
+    first = 3;
+  }
+  if (argc <= first || count < 1) {
+    std::fprintf(stderr, "usage: vek-bench-launch [-n COUNT] PROGRAM ARGUMENTS...\n");
     return 2;
   }
+  int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0) {
+    std::perror("vek-bench-launch: /dev/null");
+    return 1;
+  }
+  long long user = 0, system = 0;
+  long peak = 0;
+  int worst = 0;
   timespec start{}, end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
-  pid_t pid = fork();
-  if (pid < 0) {
-    std::perror("vek-bench-launch: fork");
-    return 1;
-  }
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
+  for (long i = 0; i < count; ++i) {
+    pid_t pid = fork();
+    if (pid < 0) {
+      std::perror("vek-bench-launch: fork");
+      return 1;
+    }
+    if (pid == 0) {
       dup2(null, STDIN_FILENO);
       dup2(null, STDOUT_FILENO);
+      execv(argv[first], argv + first);
+      std::perror("vek-bench-launch: exec");
+      _exit(127);
     }
-    execv(argv[1], argv + 1);
-    std::perror("vek-bench-launch: exec");
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) {
-    std::perror("vek-bench-launch: wait4");
-    return 1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) {
+      std::perror("vek-bench-launch: wait4");
+      return 1;
+    }
+    user += Microseconds(usage.ru_utime);
+    system += Microseconds(usage.ru_stime);
+    if (usage.ru_maxrss > peak) peak = usage.ru_maxrss;
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (worst == 0) worst = code;
   }
   clock_gettime(CLOCK_MONOTONIC, &end);
   const long long wall =
       (end.tv_sec - start.tv_sec) * 1000000LL + (end.tv_nsec - start.tv_nsec) / 1000;
-  std::printf("%lld %lld %lld %ld %d\n", wall, Microseconds(usage.ru_utime),
-              Microseconds(usage.ru_stime), usage.ru_maxrss,
-              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  std::printf("%lld %lld %lld %ld %d\n", wall, user, system, peak, worst);
   return 0;
 }

@@ -5,7 +5,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "driver/run_vek.h"
+#include "base/fatal.h"
+#include "driver/loop.h"
+#include "driver/startup.h"
+#include "run/run.h"
 #include "scenery/layout.h"
 
 namespace vek::bench {
@@ -109,7 +112,19 @@ RunCheck CheckRun(const Workload& workload, const BenchRun& run) {
   RecordingFileSystem files(memory);
   ScriptedConsole console;
   Platform platform{console, files};
-  const int status = RunVek(platform, run.name);
+  // The steps of RunVek, so that the store can say how many bodies the run stored.
+  auto state = std::make_unique<Run>(platform);
+  int status = 0;
+  try {
+    if (!TakeCommandLine(*state, run.name)) {
+      status = 2;
+    } else {
+      StartUp(*state);
+      RunInstructionLoop(*state);
+    }
+  } catch (const FatalStop&) {
+    status = 1;
+  }
   if (status != 0) {
     const std::string& out = console.output;
     throw std::runtime_error(run.name + " ended with status " + std::to_string(status) + ":\n" +
@@ -127,24 +142,36 @@ RunCheck CheckRun(const Workload& workload, const BenchRun& run) {
   result.skips = CountOf(report, "Instruction skipped");
   if (CountOf(report, "Error:") != 0) throw std::runtime_error(run.name + ": value error lines");
 
-  // The floor reads each input once, writes each output's bytes, reads back what the run wrote
-  // and read again (export files), and removes what the run removed.
-  std::string reads, writes, rereads, removes;
+  // The floor's arguments: the bytes each file received, the files read besides the command
+  // file and the source (import and library files), and the export files written.
+  const std::string commands = run.name + ".DAT";
+  std::string source, temporary = "vek.xxx", steps;
+  uint64_t temporaryBytes = 0, reportBytes = 0;
+  for (const Scenery& s : workload.sceneries) {
+    if (s.tag == run.tag) source = s.name;
+  }
   for (const std::string& name : files.order) {
     const FileUse& use = files.uses.at(name);
-    const bool temporary = name == "vek.xxx";
-    if (temporary) result.bodies = static_cast<int>(use.writes);
-    if (use.reads > 0 && use.existedBefore && !use.opened) reads += " -r " + name;
-    if (!use.opened) continue;
-    writes += " -w " + name + ":" + std::to_string(use.extent);
-    if (!memory.Exists(name)) {
-      removes += " -d " + name;
-    } else if (use.reads > 0 && !temporary) {
-      rereads += " -r " + name;
+    const bool isTemporary = name.size() >= 7 && name.compare(name.size() - 7, 7, "vek.xxx") == 0;
+    if (isTemporary) {
+      result.bodies = state->store.rowsInUse();
+      temporary = name;
+      temporaryBytes = use.extent;
+    } else if (name == run.name + ".RPT") {
+      reportBytes = use.extent;
+    } else if (name == commands || name == source || name == created) {
+      // The floor's fixed arguments.
+    } else if (use.opened) {
+      steps += " -x " + name + " " + std::to_string(use.extent);
+      if (use.reads > 0) steps += " -r " + name;
+    } else if (use.reads > 0 && use.existedBefore) {
+      steps += " -r " + name;
     }
   }
   result.floorArguments =
-      reads.substr(1) + writes + rereads + " -c " + std::to_string(console.output.size()) + removes;
+      commands + " " + source + " " + temporary + " " + std::to_string(temporaryBytes) + " " +
+      run.name + ".RPT " + std::to_string(reportBytes) + " " + created + " " +
+      std::to_string(result.created) + " " + std::to_string(console.output.size()) + steps;
 
   if (run.unit == "elements") {
     for (const Scenery& s : workload.sceneries) {

@@ -10,10 +10,6 @@ namespace vek {
 
 namespace {
 constexpr size_t kBufferSize = 64 * 1024;
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 }  // namespace
 
 BufferedFileSink::BufferedFileSink(std::unique_ptr<File> file, std::string name)
@@ -93,26 +89,12 @@ TextChannel& TextChannel::WrapText(std::string_view item) {
   return *this;
 }
 
-TextChannel& TextChannel::Int(int32_t n) {
-  // The number form of IntegerForm, built on the stack: the report writes several per element.
-  const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  size_t digits = 1;
-  for (uint32_t rest = magnitude; rest >= 10; rest /= 10) ++digits;
-  char text[16];
-  text[0] = n < 0 ? '-' : ' ';
-  uint32_t rest = magnitude;
-  size_t i = digits;
-  for (; i > 1; i -= 2, rest /= 100) std::memcpy(text + i - 1, kDigitPairs + 2 * (rest % 100), 2);
-  if (i == 1) text[1] = static_cast<char>('0' + rest);
-  text[digits + 1] = ' ';
-  const size_t size = digits + 2;
-  if (isConsole_ || sink_ == nullptr) return Text(std::string_view(text, size));
-  sink_->AppendShort(text, size);
-  column_ += static_cast<int>(size);
-  return *this;
+TextChannel& TextChannel::Real(float x) {
+  char block[16];
+  return Block(block, WriteSingleForm(x, block));
 }
 
-TextChannel& TextChannel::Real(float x) { return Text(SingleForm(x)); }
+TextChannel& TextChannel::PictureText(double value) { return Text(PictureField(value)); }
 
 TextChannel& TextChannel::WrapPicture(std::string_view before, double value,
                                       std::string_view after) {

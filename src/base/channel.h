@@ -88,13 +88,16 @@ class TextChannel {
     column_ += static_cast<int>(item.size());
     return *this;
   }
-  TextChannel& Int(int32_t n);
+  TextChannel& Int(int32_t n) {
+    char block[16];
+    return Block(block, WriteIntegerFormInline(n, block));
+  }
   TextChannel& Real(float x);
   // A picture "before#####.####after" filled with value; one item on the console, three
   // pieces in the report file, which breaks no lines.
   TextChannel& Picture(std::string_view before, double value, std::string_view after) {
     if (isConsole_ || sink_ == nullptr) return WrapPicture(before, value, after);
-    return Text(before).Text(PictureField(value)).Text(after);
+    return ReportPicture(before, value, after);
   }
   TextChannel& Zone();
   TextChannel& End() {
@@ -115,6 +118,25 @@ class TextChannel {
   // The console's line breaks, and the stop for a report file that is not open.
   TextChannel& WrapText(std::string_view item);
   TextChannel& WrapPicture(std::string_view before, double value, std::string_view after);
+  TextChannel& ReportPicture(std::string_view before, double value, std::string_view after) {
+    Text(before);
+    char block[16];
+    if (const size_t size = WritePictureField(value, block)) {
+      Block(block, size);
+    } else {
+      PictureText(value);
+    }
+    return Text(after);
+  }
+  // The field of a value off the grid or beyond the 5 places.
+  TextChannel& PictureText(double value);
+  // A number form written into a block (base/text.h).
+  TextChannel& Block(const char (&block)[16], size_t size) {
+    if (isConsole_ || sink_ == nullptr) return WrapText(std::string_view(block, size));
+    sink_->AppendShort(block, size);
+    column_ += static_cast<int>(size);
+    return *this;
+  }
   void Emit(std::string_view bytes);
 
   static constexpr int kWidth = 80;

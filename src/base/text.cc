@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -20,6 +21,43 @@ constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+constexpr uint64_t kPowersOfTen[] = {1,
+                                     10,
+                                     100,
+                                     1000,
+                                     10000,
+                                     100000,
+                                     1000000,
+                                     10000000,
+                                     100000000,
+                                     1000000000,
+                                     10000000000,
+                                     100000000000,
+                                     1000000000000,
+                                     10000000000000,
+                                     100000000000000,
+                                     1000000000000000,
+                                     10000000000000000,
+                                     100000000000000000,
+                                     1000000000000000000,
+                                     10000000000000000000u};
+
+// Decimal digits of v, at least 1.
+int DigitCount(uint64_t v) {
+  int n = 1;
+  while (n < 20 && v >= kPowersOfTen[n]) ++n;
+  return n;
+}
+
+// Writes the digits of v, which has exactly count digits, ending before end.
+void PutDigits(uint64_t v, int count, char* end) {
+  for (; count >= 2; count -= 2, v /= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+  }
+  if (count == 1) end[-1] = static_cast<char>('0' + v);
+}
 
 // Adds one to a string of decimal digits; returns false when it overflowed ("999" -> "000").
 bool IncrementDigits(std::string& digits) {
@@ -89,11 +127,6 @@ void RoundAnyValue(double value, FixedDigits& out) {
 // exact in 64-bit integers where that is possible. False outside that range.
 bool EightDigits(uint64_t m, int e, uint64_t& digits, int& exponent) {
   constexpr uint64_t kLow = 10000000, kHigh = 100000000;
-  auto countDigits = [](uint64_t v) {
-    int n = 0;
-    for (; v > 0; v /= 10) ++n;
-    return n;
-  };
   if (m == 0) return false;
   const int zeros = std::min(std::countr_zero(m), e < 0 ? -e : 0);
   m >>= zeros;
@@ -101,10 +134,9 @@ bool EightDigits(uint64_t m, int e, uint64_t& digits, int& exponent) {
   if (e >= 0) {
     if (e > 39) return false;
     uint64_t value = m << e;  // below 2^63
-    exponent = countDigits(value) - 1;
-    uint64_t scale = 1;
-    for (int i = 0; i < (exponent >= 7 ? exponent - 7 : 7 - exponent); ++i) scale *= 10;
-    digits = exponent >= 7 ? value / scale : value * scale;
+    exponent = DigitCount(value) - 1;
+    digits =
+        exponent >= 7 ? value / kPowersOfTen[exponent - 7] : value * kPowersOfTen[7 - exponent];
     return true;
   }
   const int shift = -e;
@@ -112,9 +144,8 @@ bool EightDigits(uint64_t m, int e, uint64_t& digits, int& exponent) {
   if (shift > 37) return false;
   uint64_t whole = m >> shift;
   int q = 7;
-  if (whole > 0) q = 7 - (countDigits(whole) - 1);
-  uint64_t product = m;
-  for (int i = 0; i < q; ++i) product *= 10;
+  if (whole > 0) q = 7 - (DigitCount(whole) - 1);
+  uint64_t product = m * kPowersOfTen[q];
   while ((product >> shift) < kLow) {
     product *= 10;
     ++q;
@@ -124,9 +155,18 @@ bool EightDigits(uint64_t m, int e, uint64_t& digits, int& exponent) {
   return digits < kHigh;
 }
 
+// Writes the 7 digits of v < 10^7 at out.
+void PutSeven(uint32_t v, char* out) {
+  out[0] = static_cast<char>('0' + v / 1000000);
+  const uint32_t rest = v % 1000000;
+  std::memcpy(out + 1, kDigitPairs + 2 * (rest / 10000), 2);
+  std::memcpy(out + 3, kDigitPairs + 2 * (rest / 100 % 100), 2);
+  std::memcpy(out + 5, kDigitPairs + 2 * (rest % 100), 2);
+}
+
 // The 7 significant digits of a positive finite x, the first dropped digit rounding away from
 // zero, and the decimal exponent; what the exact expansion gives, without printing it.
-bool SevenDigits(float x, char (&out)[7], int& exponent) {
+bool SevenDigits(float x, char* out, int& exponent) {
   // x = mantissa * 2^power exactly, from the bits of the single-precision value.
   const uint32_t bits = std::bit_cast<uint32_t>(x);
   const uint32_t field = (bits >> 23) & 0xFF;
@@ -139,117 +179,176 @@ bool SevenDigits(float x, char (&out)[7], int& exponent) {
     seven = 1000000;
     ++exponent;
   }
-  for (size_t i = 7; i-- > 0; seven /= 10) out[i] = static_cast<char>('0' + seven % 10);
+  PutSeven(static_cast<uint32_t>(seven), out);
   return true;
 }
 }  // namespace
 
-std::string IntegerForm(int32_t n) {
-  // Built from the right in one buffer: the report writes several numbers per element.
-  char text[16];
-  char* at = text + sizeof text;
-  *--at = ' ';
-  uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  do {
-    *--at = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  *--at = n < 0 ? '-' : ' ';
-  return std::string(at, static_cast<size_t>(text + sizeof text - at));
+namespace {
+constexpr auto kSmallForms = [] {
+  std::array<SmallIntegerForm, 1000> forms{};
+  for (unsigned n = 0; n < 1000; ++n) {
+    SmallIntegerForm& f = forms[n];
+    const unsigned digits = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+    f.text[0] = ' ';
+    for (unsigned i = digits, rest = n; i > 0; --i, rest /= 10) {
+      f.text[i] = static_cast<char>('0' + rest % 10);
+    }
+    f.text[digits + 1] = ' ';
+    f.size = static_cast<uint8_t>(digits + 2);
+  }
+  return forms;
+}();
+
+}  // namespace
+
+// Declared extern in the header: one table for every channel.
+constexpr std::array<SmallIntegerForm, 1000> kSmallIntegerForms = kSmallForms;
+
+size_t WriteIntegerForm(int32_t n, char (&block)[16]) {
+  const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  if (magnitude < 1000) return WriteIntegerFormInline(n, block);
+  const int digits = DigitCount(magnitude);
+  block[0] = n < 0 ? '-' : ' ';
+  PutDigits(magnitude, digits, block + 1 + digits);
+  block[digits + 1] = ' ';
+  return static_cast<size_t>(digits) + 2;
 }
 
-std::string SingleForm(float x) {
-  if (x == 0.0f) return " 0 ";
-  const char sign = std::signbit(x) ? '-' : ' ';
-  if (std::isnan(x)) return " NAN ";
-  if (std::isinf(x)) return std::string(1, sign) + "INF ";
+std::string IntegerForm(int32_t n) {
+  char block[16];
+  return std::string(block, WriteIntegerForm(n, block));
+}
 
-  char digits[7];
-  int exponent = 0;
-  if (!SevenDigits(std::fabs(x), digits, exponent)) {
-    // The exact expansion, so that the first dropped digit decides the rounding.
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "%.120e", std::fabs(static_cast<double>(x)));
-    std::string first(1, buffer[0]);
-    first.append(buffer + 2, 6);
-    exponent = std::atoi(std::strchr(buffer, 'e') + 1);
-    if (buffer[8] >= '5' && !IncrementDigits(first)) {
-      first = "1000000";
-      ++exponent;
-    }
-    std::memcpy(digits, first.data(), sizeof digits);
+namespace {
+
+// The 7 digits of the exact expansion the slow way, for the values the integer route cannot
+// take: the first dropped digit decides the rounding.
+void SevenDigitsPrinted(float x, char* digits, int& exponent) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "%.120e", static_cast<double>(x));
+  std::string first(1, buffer[0]);
+  first.append(buffer + 2, 6);
+  exponent = std::atoi(std::strchr(buffer, 'e') + 1);
+  if (buffer[8] >= '5' && !IncrementDigits(first)) {
+    first = "1000000";
+    ++exponent;
   }
+  std::memcpy(digits, first.data(), 7);
+}
+
+}  // namespace
+
+size_t WriteSingleForm(float x, char (&block)[16]) {
+  if (x == 0.0f) {
+    std::memcpy(block, " 0 ", 3);
+    return 3;
+  }
+  const char sign = std::signbit(x) ? '-' : ' ';
+  if (std::isnan(x)) {
+    std::memcpy(block, " NAN ", 5);
+    return 5;
+  }
+  if (std::isinf(x)) {
+    block[0] = sign;
+    std::memcpy(block + 1, "INF ", 4);
+    return 5;
+  }
+  const float magnitude = std::fabs(x);
+  // A whole number of at most 7 digits is its integer form.
+  if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
+    const size_t size = WriteIntegerForm(static_cast<int32_t>(magnitude), block);
+    block[0] = sign;
+    return size;
+  }
+
+  // The digits with room behind them, so that every piece below is copied in 8 bytes.
+  char digits[16];
+  std::memset(digits + 7, '0', 9);
+  int exponent = 0;
+  if (!SevenDigits(magnitude, digits, exponent)) SevenDigitsPrinted(magnitude, digits, exponent);
   int count = 7;
   while (count > 1 && digits[count - 1] == '0') --count;
 
-  // Written in one buffer: the report's diagnose line has one per element.
-  char text[32];
-  size_t n = 0;
-  text[n++] = sign;
-  auto put = [&](const char* from, int length) {
-    for (int i = 0; i < length; ++i) text[n++] = from[i];
-  };
-  auto zeros = [&](int length) {
-    for (int i = 0; i < length; ++i) text[n++] = '0';
-  };
-  int fractionLength = count - 1 - exponent;
+  // At most 14 characters: a sign, 7 digits, a period, "E+dd" and a blank. The 8-byte copies
+  // stay inside the block: their ends are bounded by the limits of each form.
+  block[0] = sign;
+  size_t n = 1;
+  const int fractionLength = count - 1 - exponent;
   if (exponent <= 6 && fractionLength <= 7) {
     if (exponent >= 0) {
-      int integerLength = exponent + 1;
-      if (count <= integerLength) {
-        put(digits, count);
-        zeros(integerLength - count);
+      const size_t integerLength = static_cast<size_t>(exponent) + 1;
+      // The digits behind the count are zeros: up to the period, which the form leaves out.
+      std::memcpy(block + 1, digits, 8);
+      if (static_cast<size_t>(count) <= integerLength) {
+        n += integerLength;
       } else {
-        put(digits, integerLength);
-        text[n++] = '.';
-        put(digits + integerLength, count - integerLength);
+        block[1 + integerLength] = '.';
+        std::memcpy(block + 2 + integerLength, digits + integerLength, 8);
+        n += static_cast<size_t>(count) + 1;
       }
     } else {
-      text[n++] = '.';
-      zeros(-exponent - 1);
-      put(digits, count);
+      const size_t zeros = static_cast<size_t>(-exponent - 1);
+      block[1] = '.';
+      std::memset(block + 2, '0', 6);
+      std::memcpy(block + 2 + zeros, digits, 8);
+      n += 1 + zeros + static_cast<size_t>(count);
     }
   } else {
-    text[n++] = digits[0];
+    block[1] = digits[0];
+    n = 2;
     if (count > 1) {
-      text[n++] = '.';
-      put(digits + 1, count - 1);
+      block[2] = '.';
+      std::memcpy(block + 3, digits + 1, 8);
+      n += static_cast<size_t>(count);
     }
-    char power[16];
-    std::snprintf(power, sizeof power, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    put(power, static_cast<int>(std::strlen(power)));
+    // Single-precision exponents have two digits.
+    const int power = exponent < 0 ? -exponent : exponent;
+    block[n++] = 'E';
+    block[n++] = exponent < 0 ? '-' : '+';
+    std::memcpy(block + n, kDigitPairs + 2 * power, 2);
+    n += 2;
   }
-  text[n++] = ' ';
-  return std::string(text, n);
+  block[n++] = ' ';
+  return n;
+}
+
+std::string SingleForm(float x) {
+  char block[16];
+  return std::string(block, WriteSingleForm(x, block));
+}
+
+size_t WritePictureField(double value, char (&block)[16]) {
+  // Report coordinates: on the 1/65536 grid and within the 5 places.
+  const double scaled = value * 65536.0;
+  if (!(std::fabs(scaled) <= 99999.0 * 65536.0)) return 0;
+  const int64_t k = static_cast<int64_t>(scaled);
+  if (static_cast<double>(k) != scaled) return 0;
+  // value * 10000 = k * 625 / 4096 exactly; halves round up.
+  const uint64_t magnitude = static_cast<uint64_t>(k < 0 ? -k : k) * 625u;
+  const uint64_t tenThousandths = (magnitude + 2048u) >> 12;
+  const bool negative = k < 0 && tenThousandths != 0;
+  if (tenThousandths >= (negative ? 100000000u : 1000000000u)) return 0;
+  const unsigned decimals = static_cast<unsigned>(tenThousandths % 10000);
+  const unsigned whole = static_cast<unsigned>(tenThousandths / 10000);
+  // Five places with leading zeros, which then become blanks.
+  block[0] = static_cast<char>('0' + whole / 10000);
+  std::memcpy(block + 1, kDigitPairs + 2 * (whole / 100 % 100), 2);
+  std::memcpy(block + 3, kDigitPairs + 2 * (whole % 100), 2);
+  block[5] = '.';
+  int first = 0;
+  while (first < 4 && block[first] == '0') block[first++] = ' ';
+  if (negative) block[first - 1] = '-';
+  std::memcpy(block + 6, kDigitPairs + 2 * (decimals / 100), 2);
+  std::memcpy(block + 8, kDigitPairs + 2 * (decimals % 100), 2);
+  return 10;
 }
 
 std::string PictureField(double value) {
+  char block[16];
+  if (const size_t size = WritePictureField(value, block)) return std::string(block, size);
   if (!std::isfinite(value)) {
     return std::string("%") + (std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF");
-  }
-  // Report coordinates: on the 1/65536 grid and within the 5 places, written in one buffer.
-  const double scaled = value * 65536.0;
-  const int64_t k = std::fabs(scaled) <= 99999.0 * 65536.0 ? static_cast<int64_t>(scaled) : 0;
-  if (static_cast<double>(k) == scaled) {
-    const uint64_t magnitude = static_cast<uint64_t>(k < 0 ? -k : k) * 625u;
-    uint64_t tenThousandths = magnitude / 4096u + (magnitude % 4096u >= 2048u ? 1u : 0u);
-    const bool negative = k < 0 && tenThousandths != 0;
-    if (tenThousandths < (negative ? 100000000u : 1000000000u)) {
-      char field[10];
-      const unsigned decimals = static_cast<unsigned>(tenThousandths % 10000);
-      std::memcpy(field + 6, kDigitPairs + 2 * (decimals / 100), 2);
-      std::memcpy(field + 8, kDigitPairs + 2 * (decimals % 100), 2);
-      field[5] = '.';
-      unsigned whole = static_cast<unsigned>(tenThousandths / 10000);
-      size_t i = 5;
-      do {
-        field[--i] = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-      } while (whole > 0);
-      if (negative) field[--i] = '-';
-      while (i > 0) field[--i] = ' ';
-      return std::string(field, sizeof field);
-    }
   }
   FixedDigits fixed;
   if (!RoundGridValue(value, fixed)) RoundAnyValue(value, fixed);

@@ -46,6 +46,8 @@ void RunInstructionLoop(Run& run) {
     c.isComment = false;
     if (const DispatchRow* row = FindDispatchRow(c.keyword)) {
       row->action(run);
+      // The bodies the instruction stored, in one write; a failure stops at this instruction.
+      run.store.WritePending();
     } else {
       c.isComment = true;
     }

@@ -30,6 +30,9 @@ void AbandonFiles(Run& run, Failure failure) {
   run.open.report.reset();
   if (failure == Failure::kInterrupted && run.open.temporary) {
     (void)run.platform.files.Remove(run.files.temporaryName);
+  } else if (run.open.temporary) {
+    // The bodies stored before the stop reach the file, as they would have one by one.
+    run.store.AbandonPending();
   }
   if (run.open.temporary) (void)run.open.temporary->Close();
   if (run.open.source) (void)run.open.source->Close();

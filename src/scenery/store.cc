@@ -1,8 +1,15 @@
 #include "scenery/store.h"
 
+#include <algorithm>
+
 #include "base/fatal.h"
 
 namespace vek {
+
+namespace {
+// Bodies of one instruction written at once up to this much; a body is at most 32,767 bytes.
+constexpr size_t kPendingLimit = 64 * 1024;
+}  // namespace
 
 ElementStore::ElementStore() {
   for (int cls = 1; cls <= kClassCount; ++cls) {
@@ -24,6 +31,13 @@ void ElementStore::GetElement(int cls, int number, Body& out) const {
   File* file = source_;
   uint64_t position = entry.start;
   size_t length = entry.end >= entry.start ? entry.end - entry.start + 1 : 0;
+  if (entry.replacement >= firstPendingRow_) {
+    // Stored during this instruction and not written yet.
+    const ReplacementEntry& row = Replacement(entry.replacement);
+    const auto from = pending_.begin() + (row.position - pendingStart_);
+    out.assign(from, from + row.length);
+    return;
+  }
   if (entry.replacement > 0) {
     const ReplacementEntry& row = Replacement(entry.replacement);
     file = temporary_;
@@ -72,7 +86,12 @@ void ElementStore::StoreElement(int cls, int number, std::span<const uint8_t> bo
                                 int32_t sizeDelta) {
   CheckStore(cls, body.size(), sizeDelta);
   if (temporary_ == nullptr) Fail(Failure::kAccessError);
-  if (!body.empty()) Require(temporary_->WriteAt(appendOffset_, body), temporaryName_);
+  if (pending_.size() + body.size() + 1 > kPendingLimit) WritePending();
+  if (pending_.empty()) pendingStart_ = appendOffset_;
+  // The byte after the body is filled in when the bodies are written.
+  pending_.insert(pending_.end(), body.begin(), body.end());
+  pending_.push_back(0);
+  if (!body.empty()) pendingEnd_ = appendOffset_ + static_cast<uint32_t>(body.size());
   ++rowsInUse_;
   ReplacementEntry& row = replacements_[static_cast<size_t>(rowsInUse_)];
   row.position = appendOffset_;
@@ -98,5 +117,42 @@ int ElementStore::AppendElement(int cls, std::span<const uint8_t> body) {
   Class(cls).count = static_cast<int16_t>(number);
   return number;
 }
+
+FileError ElementStore::WritePendingBytes() {
+  const size_t size = pendingEnd_ > pendingStart_ ? pendingEnd_ - pendingStart_ : 0;
+  FileError error = FileError::kNone;
+  if (size > 0 && temporary_ != nullptr) {
+    // The byte after each body is not written over: below the file's end it keeps what the
+    // file held there, beyond it the file reads 0, as a gap in a file does.
+    if (!temporaryLength_) {
+      uint64_t length = 0;
+      error = temporary_->Length(&length);
+      temporaryLength_ = length;
+    }
+    if (error == FileError::kNone && pendingStart_ < *temporaryLength_) {
+      const size_t overlap =
+          static_cast<size_t>(std::min<uint64_t>(size, *temporaryLength_ - pendingStart_));
+      std::vector<uint8_t> old(overlap);
+      size_t got = 0;
+      error = temporary_->ReadAt(pendingStart_, old, &got);
+      for (int row = firstPendingRow_; row <= rowsInUse_; ++row) {
+        const ReplacementEntry& r = Replacement(row);
+        const size_t gap = r.position + r.length - pendingStart_;
+        if (gap < got) pending_[gap] = old[gap];
+      }
+    }
+    if (error == FileError::kNone)
+      error = temporary_->WriteAt(pendingStart_, {pending_.data(), size});
+    *temporaryLength_ = std::max<uint64_t>(*temporaryLength_, pendingEnd_);
+  }
+  pending_.clear();
+  pendingEnd_ = pendingStart_ = appendOffset_;
+  firstPendingRow_ = static_cast<int16_t>(rowsInUse_ + 1);
+  return error;
+}
+
+void ElementStore::WritePending() { Require(WritePendingBytes(), temporaryName_); }
+
+void ElementStore::AbandonPending() { (void)WritePendingBytes(); }
 
 }  // namespace vek

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,7 @@ class ElementStore {
               std::string_view temporaryName = {}) {
     source_ = source;
     temporary_ = temporary;
+    temporaryLength_.reset();
     sourceName_ = sourceName;
     temporaryName_ = temporaryName;
   }
@@ -81,6 +83,12 @@ class ElementStore {
   void StoreElement(int cls, int number, std::span<const uint8_t> body, int32_t sizeDelta);
   // Adds an element at the end of its class and returns its number.
   int AppendElement(int cls, std::span<const uint8_t> body);
+  // Writes the bodies stored since the last call to the temporary file in one operation: the
+  // loop calls it when an instruction ends, so a full disk stops the instruction that stored
+  // them. A failure is a fatal stop.
+  void WritePending();
+  // The same while a fatal stop unwinds, without reporting failures.
+  void AbandonPending();
 
   uint32_t sizeWord = 0;
   std::vector<uint8_t> headerBlock;
@@ -90,6 +98,7 @@ class ElementStore {
   // Every limit is checked before anything changes.
   void CheckStore(int cls, size_t bodyLength, int32_t sizeDelta) const;
   void WriteHeaderWord(size_t offset, uint32_t value);
+  FileError WritePendingBytes();
 
   File* source_ = nullptr;
   File* temporary_ = nullptr;
@@ -100,6 +109,15 @@ class ElementStore {
   std::array<ReplacementEntry, kMaxReplacements + 1> replacements_{};
   int16_t rowsInUse_ = 0;
   uint32_t appendOffset_ = 0;
+  // Bodies not yet written: the bytes of the temporary file from pendingStart_ on, for the rows
+  // from firstPendingRow_ on; pendingEnd_ is the end of the last body that has bytes.
+  std::vector<uint8_t> pending_;
+  uint32_t pendingStart_ = 0;
+  uint32_t pendingEnd_ = 0;
+  int16_t firstPendingRow_ = 1;
+  // How long the temporary file is, once asked: below it the byte after a body keeps what
+  // the file held there.
+  std::optional<uint64_t> temporaryLength_;
 };
 
 }  // namespace vek

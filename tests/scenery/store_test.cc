@@ -53,7 +53,12 @@ class StoreTest : public ::testing::Test {
     }
   }
 
-  Bytes Temporary() const { return fs_.FileBytes("vek.xxx"); }
+  // The temporary file once the bodies stored so far are written, as at the end of an
+  // instruction.
+  Bytes Temporary() {
+    store_->WritePending();
+    return fs_.FileBytes("vek.xxx");
+  }
 
   // The failure of a fatal stop inside action, or nothing.
   static std::optional<Failure> StopOf(const std::function<void()>& action) {
@@ -191,15 +196,38 @@ TEST_F(StoreTest, SixHundredAndFirstStoredBodyIsSubscriptOutOfRange) {
   EXPECT_EQ(Temporary(), temporary);
 }
 
-TEST_F(StoreTest, FailedWriteToTheTemporaryFileChangesNothing) {
+TEST_F(StoreTest, FailedWriteToTheTemporaryFileIsDiskFullWhenTheBodiesAreWritten) {
   fs_.LimitSize("vek.xxx", 100);
-  const Bytes header = store_->headerBlock;
-  EXPECT_EQ(StopOf([&] { store_->AppendElement(kLineClass, Pattern(101, 1)); }),
-            Failure::kDiskFull);
-  EXPECT_EQ(store_->Count(kLineClass), 0);
-  EXPECT_EQ(store_->rowsInUse(), 0);
-  EXPECT_EQ(store_->sizeWord, 0x12F9u);
-  EXPECT_EQ(store_->headerBlock, header);
+  EXPECT_EQ(store_->AppendElement(kLineClass, Pattern(101, 1)), 1);
+  // Still readable until the write.
+  EXPECT_EQ(store_->GetElement(kLineClass, 1), Pattern(101, 1));
+  EXPECT_EQ(StopOf([&] { store_->WritePending(); }), Failure::kDiskFull);
+  // Written once: nothing is left to write again.
+  EXPECT_EQ(StopOf([&] { store_->WritePending(); }), std::nullopt);
+}
+
+// Bodies that do not fit the write buffer together are written as it fills; every body keeps
+// its place, the byte after each one its earlier contents or 0 beyond the file's end.
+TEST_F(StoreTest, BodiesBeyondTheWriteBufferAreWrittenAsItFills) {
+  store_->StoreElement(kPolygonClass, 1, Pattern(20, 1), 0);
+  store_->StoreElement(kPolygonClass, 2, Pattern(30000, 2), 0);
+  store_->StoreElement(kPolygonClass, 3, Pattern(30000, 3), 0);
+  // This one does not fit behind the three: they are written first.
+  store_->StoreElement(kPolygonClass, 4, Pattern(30000, 4), 0);
+  EXPECT_EQ(fs_.FileBytes("vek.xxx").size(), 21u + 30001 + 30000);
+  Bytes expected = Pattern(20, 1);
+  expected.push_back(kUntouched);
+  for (uint8_t salt : {2, 3, 4}) {
+    const Bytes body = Pattern(30000, salt);
+    expected.insert(expected.end(), body.begin(), body.end());
+    expected.push_back(0);
+  }
+  expected.pop_back();
+  EXPECT_EQ(Temporary(), expected);
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_EQ(store_->GetElement(kPolygonClass, n),
+              Pattern(n == 1 ? 20 : 30000, static_cast<uint8_t>(n)));
+  }
 }
 
 TEST_F(StoreTest, ChangesTheHeaderCannotDescribeAreOverflowBeforeAnythingIsStored) {

@@ -279,6 +279,29 @@ TEST_F(LineTest, ColourSelectionReportsEachLine) {
   EXPECT_EQ(Created(), source);
 }
 
+// The bodies an instruction stores reach the temporary file together when it ends: a full disk
+// stops that instruction, after the report lines of every line it changed.
+TEST_F(LineTest, FullDiskStopsTheInstructionAfterItsReportLines) {
+  const std::vector<LinePoint> points = {{0, 0}, {100, 0}, {100, 50}};
+  const Bytes source = SceneryBuilder()
+                           .Line(0x57, points, {0x41, 0x40})
+                           .Line(0x57, points, {0x41, 0x40})
+                           .Line(0x57, points, {0x41, 0x40})
+                           .Build();
+  // Room for one rebuilt body of 69 bytes, not for two.
+  fs.LimitSize("vek.xxx", 100);
+  RunJob(source, {"find", "color", "7", "color", "12", "4", "8", "line", "save"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ConsoleLines().back(), "Disk full at Ref: 13 (line)");
+  const Lines report = ReportLines();
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_THAT(Lines(report.end() - 3, report.end()),
+              ElementsAre("changing line # 1  to day: 12  dusk: 4  nite: 8 ",
+                          "changing line # 2  to day: 12  dusk: 4  nite: 8 ",
+                          "changing line # 3  to day: 12  dusk: 4  nite: 8 "));
+  EXPECT_FALSE(fs.Exists("B.SCN"));
+}
+
 TEST_F(LineTest, ChangedLineCountsAsAltered) {
   // The altered line's index colour comes from byte 24, the 05 of the marker.
   const Bytes source = SceneryBuilder()
