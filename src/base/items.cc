@@ -1,6 +1,7 @@
 #include "base/items.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/fatal.h"
 
@@ -55,9 +56,10 @@ bool ItemReader::Refill() {
   buffer_.erase(0, position_);
   counted_ = position_ = 0;
   const size_t kept = buffer_.size();
-  buffer_.resize(kept + kBlockSize);
-  const size_t got = source_(std::span<char>(buffer_.data() + kept, kBlockSize));
-  buffer_.resize(kept + std::min(got, kBlockSize));
+  // Read apart and appended, so that a short file does not have a whole block of zeros written.
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  const size_t got = source_(std::span<char>(block_.get(), kBlockSize));
+  buffer_.append(block_.get(), std::min(got, kBlockSize));
   std::string_view block = std::string_view(buffer_).substr(kept);
   const size_t stop = block.find(kCtrlZ);
   if (stop != std::string_view::npos) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,7 @@ class ItemReader {
   Source source_;  // empty once the file has ended
   bool streaming_ = false;
   std::string buffer_;
+  std::unique_ptr<char[]> block_;  // what one refill reads
   std::string_view data_;
   size_t position_ = 0;
   size_t counted_ = 0;    // line feeds before this position are counted in line_

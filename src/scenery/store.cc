@@ -1,6 +1,7 @@
 #include "scenery/store.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/fatal.h"
 
@@ -11,7 +12,9 @@ namespace {
 constexpr size_t kPendingLimit = 64 * 1024;
 }  // namespace
 
-ElementStore::ElementStore() {
+ElementStore::ElementStore()
+    : entries_(static_cast<EntryTable*>(std::calloc(1, sizeof(EntryTable)))) {
+  if (!entries_) throw std::bad_alloc();
   for (int cls = 1; cls <= kClassCount; ++cls) {
     Class(cls).label = kClassLayouts[static_cast<size_t>(cls)].label;
   }

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,10 +66,10 @@ class ElementStore {
   const ClassInfo& Class(int cls) const { return classes_[static_cast<size_t>(cls)]; }
   int16_t Count(int cls) const { return Class(cls).count; }
   ElementEntry& Entry(int cls, int number) {
-    return entries_[static_cast<size_t>(cls)][static_cast<size_t>(number)];
+    return (*entries_)[static_cast<size_t>(cls)][static_cast<size_t>(number)];
   }
   const ElementEntry& Entry(int cls, int number) const {
-    return entries_[static_cast<size_t>(cls)][static_cast<size_t>(number)];
+    return (*entries_)[static_cast<size_t>(cls)][static_cast<size_t>(number)];
   }
   const ReplacementEntry& Replacement(int row) const {
     return replacements_[static_cast<size_t>(row)];
@@ -105,7 +107,13 @@ class ElementStore {
   std::string sourceName_;
   std::string temporaryName_;
   std::array<ClassInfo, kClassCount + 1> classes_;
-  std::array<std::array<ElementEntry, kMaxElements + 1>, kClassCount + 1> entries_{};
+  using EntryTable = std::array<std::array<ElementEntry, kMaxElements + 1>, kClassCount + 1>;
+  struct FreeTable {
+    void operator()(EntryTable* table) const { std::free(table); }
+  };
+  // Zeroed by calloc, which leaves fresh pages untouched until an element is indexed there: a
+  // small scenery touches a few of the table's 24 pages instead of writing zeros over all.
+  std::unique_ptr<EntryTable, FreeTable> entries_;
   std::array<ReplacementEntry, kMaxReplacements + 1> replacements_{};
   int16_t rowsInUse_ = 0;
   uint32_t appendOffset_ = 0;
