@@ -1065,7 +1065,7 @@ std::string DefaultMapName(std::string_view sceneryName, std::string_view ending
 }
 
 int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std::string& out,
-                  std::string& errors) {
+                  std::string& errors, const std::function<bool()>& interrupted) {
   auto usage = [&errors](const std::string& problem) {
     errors += "vek-map: " + problem + "\n";
     errors += kHint;
@@ -1127,6 +1127,10 @@ int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std
   for (auto& file : opened) (void)file->Close();
   opened.clear();
   if (!map.ok()) return fail(compare ? map.failed : names[0], TrimBlanks(map.message));
+  if (interrupted && interrupted()) {
+    errors += "vek-map: " + std::string(FailureCause(Failure::kInterrupted)) + "\n";
+    return 1;
+  }
 
   if (toOutput) {
     out += map.svg;

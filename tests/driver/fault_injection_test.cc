@@ -228,7 +228,8 @@ TEST(FaultInjectionTest, TemporaryFileLockedByAnotherRun) {
   EXPECT_EQ(fs.FileText("B.SCN"), "the created file of the run that holds the lock");
   EXPECT_EQ(fs.FileText("JOBS.RPT"), "the report of the run that holds the lock");
   EXPECT_EQ(fs.FileBytes("A.SCN"), outcome.source);
-  EXPECT_THAT(console.errors, HasSubstr("vek.xxx: another run holds this directory's temporary file"));
+  EXPECT_THAT(console.errors,
+              HasSubstr("vek.xxx: another run holds this directory's temporary file"));
   EXPECT_EQ(std::count(console.errors.begin(), console.errors.end(), '\n'), 1);
 }
 
@@ -345,6 +346,28 @@ TEST(FaultInjectionTest, FullDevice) {
         EXPECT_EQ(LastLine(outcome.result), c.notice) << what;
       }
       EXPECT_THAT(LastLine(outcome.result), StartsWith("Disk full")) << what;
+    }
+  }
+}
+
+// A device named as the created file takes the file where it stands and is never removed: not by
+// the report's clearing of an earlier created file, nor after a failed save.
+TEST(FaultInjectionTest, DeviceAsTheCreatedFile) {
+  for (const bool full : {false, true}) {
+    MemoryFileSystem fs;
+    fs.AddDevice("B.SCN");
+    if (full) fs.LimitSize("B.SCN", 0);
+    const Outcome outcome = RunEverything(fs);
+    const std::string what = full ? "full device" : "device";
+    EXPECT_TRUE(fs.Exists("B.SCN")) << what;
+    if (full) {
+      EXPECT_EQ(outcome.result.status, 1) << what;
+      EXPECT_EQ(LastLine(outcome.result), "Disk full at Ref: 24 (save)");
+      EXPECT_EQ(outcome.result.errors, "vek: JOBS.DAT:24: save: B.SCN: disk full\n");
+      EXPECT_EQ(fs.FileBytes("B.SCN"), Bytes());
+    } else {
+      EXPECT_EQ(outcome.result.status, 0) << what;
+      EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery(true));
     }
   }
 }
