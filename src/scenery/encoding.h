@@ -29,6 +29,9 @@ void WriteWord(std::span<uint8_t> bytes, size_t offset, int32_t n);
 // 0 or 99, so the byte is always a digit pair (callers refuse such numbers first).
 uint8_t ToBcd(int32_t n);
 
+// A byte in two upper-case hexadecimal digits: 0x0A -> "0A".
+std::string HexByte(uint8_t byte);
+
 // "(1" + high byte + "." + low byte + ")" in two hexadecimal digits each: 10 18 -> "(118.10)".
 std::string FrequencyDisplay(uint8_t low, uint8_t high);
 

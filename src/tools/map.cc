@@ -162,11 +162,6 @@ int AlteredColour(int cls, std::span<const uint8_t> body) {
   return -1;
 }
 
-std::string Hex2(uint8_t b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[b >> 4], kDigits[b & 0x0F]};
-}
-
 void DescribeNavaid(MapElement& e, std::span<const uint8_t> window) {
   if (e.view.altered) {
     e.radio = "radio " + FrequencyDisplay(window[31], window[32]);
@@ -178,7 +173,7 @@ void DescribeNavaid(MapElement& e, std::span<const uint8_t> window) {
   } else if (e.length == 20 && e.view.type == 29) {
     e.radio = "VOR " + FrequencyDisplay(window[10], window[11]);
   } else if (e.length == 20 && e.view.type == 5) {
-    e.radio = "NDB (" + std::to_string(window[11] % 10) + Hex2(window[10]) + ")";
+    e.radio = "NDB (" + std::to_string(window[11] % 10) + HexByte(window[10]) + ")";
   }
 }
 
