@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/run.h"
+#include "support/harness.h"
 #include "support/process.h"
 #include "testkit/builder.h"
 
@@ -27,8 +28,7 @@ class BinaryTest : public ::testing::Test {
   testing::TemporaryDirectory dir_;
 };
 
-const std::string kStart =
-    "\r\n" + std::string(kBanner) + "\r\n\r\n\r\n Attempting to open JOBS.DAT (DAT file)\r\n";
+const std::string kStart = testing::StartLines("JOBS.DAT");
 
 TEST_F(BinaryTest, RunsACommandFileFoundRegardlessOfCase) {
   dir_.Write("jobs.dat", "outdir,C:\\OUT\r\n  hello  \r\nEND\r\nignored\r\n");
