@@ -28,6 +28,7 @@ int FuzzWholeRun(const uint8_t* data, size_t size);
 int FuzzLibraryPlacement(const uint8_t* data, size_t size);
 int FuzzImport(const uint8_t* data, size_t size);
 int FuzzPosixReads(const uint8_t* data, size_t size);
+int FuzzAssemble(const uint8_t* data, size_t size);
 
 }  // namespace vek
 

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/span_file.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/run_fuzz.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
 #include "testkit/builder.h"
+#include "tools/dump.h"
 
 namespace {
 
@@ -308,6 +310,37 @@ void FileReads() {
   steps("empty-file", 0, {{0, 0, 1}, {2, 0, 3}, {0, 0, 5}});
 }
 
+// Texts of vek-dump: sceneries dumped (one after another, with gaps, in file order), edits
+// that break them, and a hand-written text with lower-case bytes and no offsets.
+void DumpTexts() {
+  auto dumped = [](const Bytes& scenery) {
+    vek::SpanFile file(scenery);
+    vek::DumpedScenery d;
+    vek::ReadDumpedScenery(file, d);
+    return vek::DumpText(d, false);
+  };
+  Write("assemble", "small", dumped(vek::fuzz::SmallScenery()));
+  Write(
+      "assemble", "altered",
+      dumped(SceneryBuilder().Vor("121.75", 16400.5, 16500.25).Altered().Gate().Altered().Build()));
+  Write("assemble", "trailing-bytes", dumped(SceneryBuilder().Road().Trailing({1, 2, 3}).Build()));
+  Write("assemble", "gap-between-chains",
+        dumped(SceneryBuilder().Raw(2, {0x11, 0x22, 0x33}).Polygon(3).ChainOffset(2, 54).Build()));
+  Write("assemble", "file-order", dumped(SceneryBuilder().Road().ChainOffset(3, 50).Build()));
+  std::string broken = dumped(SceneryBuilder().Road().Build());
+  broken.replace(broken.find("3E 17 00"), 8, "3E 18 00");
+  Write("assemble", "length-word-broken", broken);
+  std::string text = "header\r\nsize auto\r\n";
+  for (int cls = 1; cls <= vek::kClassCount; ++cls)
+    text += "offset " + std::to_string(cls) + " auto\r\n";
+  text += "centre 00 00 10 00 00 00 74 00\r\n00 00 00 00 00 00\r\n";
+  for (int cls = 1; cls <= vek::kClassCount; ++cls) {
+    text += "chain " + std::to_string(cls) + "\r\n";
+    if (cls == 4) text += "element\r\n3e 0c 00 01 02 03\r\n04 05 06 07 08 09\r\n";
+  }
+  Write("assemble", "by-hand", text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,5 +356,6 @@ int main(int argc, char** argv) {
   Libraries();
   Imports();
   FileReads();
+  DumpTexts();
   return 0;
 }

@@ -19,7 +19,8 @@ elements, builds ATIS, COM, VOR and NDB records, finds an ILS and places
 library objects. It runs unattended from scripts with byte-exact, repeatable
 output.
 .
-vek-map draws a scenery file as an SVG map.")
+vek-map draws a scenery file as an SVG map; vek-dump prints it as text for
+review and diff, and assembles such a text back into the scenery file.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build[^/]*/" "\\.RPT$" "/vek\\.xxx$")

@@ -7,7 +7,6 @@
 namespace vek {
 
 namespace {
-constexpr std::string_view kClassFull = "more than 600 elements in one class";
 // Bodies of one instruction written at once up to this much; a body is at most 32,767 bytes.
 constexpr size_t kPendingLimit = 64 * 1024;
 }  // namespace

@@ -17,6 +17,7 @@
 namespace vek {
 
 inline constexpr int kMaxElements = 600;
+inline constexpr std::string_view kClassFull = "more than 600 elements in one class";
 inline constexpr int kMaxReplacements = 600;
 // A body must be describable by its own signed 16-bit length word.
 inline constexpr size_t kMaxBodyLength = 32767;

@@ -12,17 +12,18 @@
 
 #include "base/fatal.h"
 #include "base/items.h"
+#include "base/span_file.h"
 #include "base/text.h"
 #include "scenery/colours.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
 #include "scenery/records.h"
+#include "scenery/walk.h"
 
 namespace vek {
 
 namespace {
 
-constexpr std::string_view kBadSource = " Bad source file request...";
 constexpr std::string_view kSameFile = "Output file cannot be the same as input, please correct.";
 constexpr std::string_view kHint = "Try 'vek-map --help'.\n";
 constexpr std::string_view kVersion = "vek-map (VEK version 02)\n";
@@ -90,6 +91,7 @@ struct MapElement {
   ElementView view;
   int colour = -1;  // colour number, -1 when the element has none
   int32_t length = 0;
+  uint32_t position = 0;  // of the record in its file
   bool ils = false;
   double course = 0;           // degrees clockwise from north, ILS only
   std::string radio;           // navaid kind and frequency, for the marker's title
@@ -104,39 +106,6 @@ struct Scenery {
   std::vector<MapElement> elements;
   std::array<int, kClassCount + 1> counts{};
 };
-
-// A scenery held in memory, read through the same interface as a file.
-class SpanFile : public File {
- public:
-  explicit SpanFile(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  FileError Length(uint64_t* length) override {
-    *length = bytes_.size();
-    return FileError::kNone;
-  }
-  FileError ReadAt(uint64_t position, std::span<uint8_t> out, size_t* got) override {
-    *got = 0;
-    if (position < bytes_.size()) {
-      *got = std::min(out.size(), static_cast<size_t>(bytes_.size() - position));
-      std::memcpy(out.data(), bytes_.data() + position, *got);
-    }
-    return FileError::kNone;
-  }
-  FileError WriteAt(uint64_t, std::span<const uint8_t>) override { return FileError::kAccessError; }
-  bool TryLockExclusive() override { return true; }
-  FileError Close() override { return FileError::kNone; }
-
- private:
-  std::span<const uint8_t> bytes_;
-};
-
-// Reads as the report reads: bytes past the end of the file are 0.
-FileError ReadWindow(File& file, uint64_t position, std::span<uint8_t> out) {
-  size_t got = 0;
-  FileError error = file.ReadAt(position, out, &got);
-  std::fill(out.begin() + static_cast<std::ptrdiff_t>(std::min(got, out.size())), out.end(),
-            uint8_t{0});
-  return error;
-}
 
 std::string FileMessage(FileError error) { return FailureText(FailureFor(error)); }
 
@@ -179,47 +148,43 @@ void DescribeNavaid(MapElement& e, std::span<const uint8_t> window) {
 
 // Walks the nine chains as the report does; returns the report's message for a file it refuses.
 std::string ReadScenery(File& file, Scenery& scenery) {
-  uint64_t fileLength = 0;
-  if (FileError e = file.Length(&fileLength); e != FileError::kNone) return FileMessage(e);
-  std::array<uint8_t, kMinimumHeaderLength> header{};
-  if (FileError e = ReadWindow(file, 0, header); e != FileError::kNone) return FileMessage(e);
-  if (!IsReadableSource(fileLength, ReadUnsignedWord(header, ChainOffsetField(1)))) {
-    return std::string(kBadSource);
-  }
-  scenery.centreEast = DecodeCoordinate(std::span(header).subspan<kCentreEastOffset, 4>());
-  scenery.centreNorth = DecodeCoordinate(std::span(header).subspan<kCentreNorthOffset, 4>());
+  SceneryHeader header;
+  if (SceneryDamage damage = ReadSceneryHeader(file, header)) return DamageMessage(damage);
+  scenery.centreEast = DecodeCoordinate(header.eastBytes());
+  scenery.centreNorth = DecodeCoordinate(header.northBytes());
 
-  std::array<uint8_t, 64> buffer{};
-  for (int cls = 1; cls <= kClassCount; ++cls) {
-    const ClassLayout& layout = kClassLayouts[static_cast<size_t>(cls)];
-    std::span<uint8_t> window(buffer.data(), layout.window);
-    uint32_t position = ReadUnsignedWord(header, ChainOffsetField(cls));
-    for (;;) {
-      if (FileError e = ReadWindow(file, position, window); e != FileError::kNone) {
-        return FileMessage(e);
-      }
-      RecordStep step = ClassifyRecord(window, position, fileLength);
-      if (step.kind == RecordKind::kChainEnd) break;
-      if (step.kind == RecordKind::kCorrupt) return CorruptFileMessage(step.code, position);
+  class Collect : public ChainVisitor {
+   public:
+    Collect(File& f, Scenery& s) : file_(f), scenery_(s) {}
+    FileError Element(const WalkedRecord& record) override {
       MapElement e;
-      e.cls = cls;
-      e.number = ++scenery.counts[static_cast<size_t>(cls)];
-      e.view = DescribeElement(cls, window);
-      e.length = step.length;
+      e.cls = record.cls;
+      e.number = record.number;
+      scenery_.counts[static_cast<size_t>(record.cls)] = record.number;
+      e.view = DescribeElement(record.cls, record.window);
+      e.length = record.length;
+      e.position = record.position;
       e.colour = e.view.color;
       if (e.view.altered) {
         std::array<uint8_t, 64> body{};
-        std::span<uint8_t> inRecord(body.data(), std::min(body.size(), size_t(step.length)));
-        if (FileError err = ReadWindow(file, position, inRecord); err != FileError::kNone) {
-          return FileMessage(err);
+        std::span<uint8_t> inRecord(body.data(),
+                                    std::min(body.size(), static_cast<size_t>(record.length)));
+        if (FileError err = ReadZeroFilled(file_, record.position, inRecord);
+            err != FileError::kNone) {
+          return err;
         }
-        e.colour = AlteredColour(cls, inRecord);
+        e.colour = AlteredColour(record.cls, inRecord);
       }
-      if (cls == kNavaidClass) DescribeNavaid(e, window);
-      scenery.elements.push_back(std::move(e));
-      position += static_cast<uint32_t>(step.length);
+      if (record.cls == kNavaidClass) DescribeNavaid(e, record.window);
+      scenery_.elements.push_back(std::move(e));
+      return FileError::kNone;
     }
-  }
+
+   private:
+    File& file_;
+    Scenery& scenery_;
+  } collect(file, scenery);
+  if (SceneryDamage damage = WalkChains(file, header, collect)) return DamageMessage(damage);
   return {};
 }
 
@@ -254,19 +219,11 @@ void ReadTimeOfDay(MapElement& e) {
 // The bytes of every element the walk found, for pairing by content: the records of a chain lie
 // back to back from its offset.
 std::string ReadRecords(File& file, Scenery& scenery) {
-  std::array<uint8_t, kMinimumHeaderLength> header{};
-  if (FileError e = ReadWindow(file, 0, header); e != FileError::kNone) return FileMessage(e);
-  std::array<uint32_t, kClassCount + 1> position{};
-  for (int cls = 1; cls <= kClassCount; ++cls) {
-    position[static_cast<size_t>(cls)] = ReadUnsignedWord(header, ChainOffsetField(cls));
-  }
   for (MapElement& e : scenery.elements) {
-    uint32_t& at = position[static_cast<size_t>(e.cls)];
     e.bytes.resize(static_cast<size_t>(e.length));
-    if (FileError err = ReadWindow(file, at, e.bytes); err != FileError::kNone) {
+    if (FileError err = ReadZeroFilled(file, e.position, e.bytes); err != FileError::kNone) {
       return FileMessage(err);
     }
-    at += static_cast<uint32_t>(e.length);
     ReadTimeOfDay(e);
   }
   return {};

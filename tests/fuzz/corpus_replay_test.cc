@@ -23,7 +23,7 @@ struct Target {
 constexpr Target kTargets[] = {
     {"items", FuzzCommandFile}, {"text", FuzzNumberText},          {"report", FuzzReportWalk},
     {"run", FuzzWholeRun},      {"library", FuzzLibraryPlacement}, {"import", FuzzImport},
-    {"posix", FuzzPosixReads},
+    {"posix", FuzzPosixReads},  {"assemble", FuzzAssemble},
 };
 
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }

@@ -4,20 +4,17 @@
 #include <array>
 
 #include "base/fatal.h"
-#include "base/items.h"
 #include "base/text.h"
 #include "run/diagnostics.h"
 #include "run/names.h"
 #include "run/screen.h"
 #include "scenery/encoding.h"
 #include "scenery/records.h"
+#include "scenery/walk.h"
 
 namespace vek {
 
 namespace {
-
-constexpr std::string_view kBadSource = " Bad source file request...";
-constexpr size_t kLargestWindow = 58;
 
 // The temporary file is locked before the report file is touched, so that a run blocked by
 // another one in the same output directory changes no file; the console shows the two files in
@@ -71,55 +68,46 @@ void ClearCreatedFile(Run& run) {
   Require(removed, name);
 }
 
-void ReadAt(File& file, std::string_view name, uint64_t position, std::span<uint8_t> out) {
-  size_t got = 0;
-  Require(file.ReadAt(position, out, &got), name);
-  // Bytes past the end of the file read as 0.
-  std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), uint8_t{0});
-}
-
-std::string UnreadableSourceCause(uint64_t length, uint16_t chainStart) {
-  if (length < kMinimumSourceLength) {
-    return "not a scenery file (" + std::to_string(length) + " bytes, too short)";
+// The source's damage as the report tells it: a read error is its failure, a bad or corrupt
+// file its message with the bell, a full class the table's limit.
+[[noreturn]] void StopDamaged(Run& run, const SceneryDamage& damage) {
+  const std::string& name = run.files.inputName;
+  switch (damage.kind) {
+    case SceneryDamage::Kind::kFileError:
+      Require(damage.error, name);
+      break;
+    case SceneryDamage::Kind::kFullClass:
+      Fail(Failure::kSubscriptOutOfRange, {}, DamageCause(damage));
+    case SceneryDamage::Kind::kNone:
+    case SceneryDamage::Kind::kBadSource:
+    case SceneryDamage::Kind::kCorrupt:
+      break;
   }
-  if (length > kMaximumFileLength) return "not a scenery file (larger than 65535 bytes)";
-  return "not a scenery file (its first chain starts at " + std::to_string(chainStart) +
-         ", inside the header)";
+  StopWithMessage(run, DamageMessage(damage), name, DamageCause(damage));
 }
 
-void OpenSourceFile(Run& run) {
+SceneryHeader OpenSourceFile(Run& run) {
   const std::string& name = run.files.inputName;
   run.console.Line(" Attempting to open " + name + " ( input file)");
   std::unique_ptr<File> file;
   FileError error = run.platform.files.Open(name, OpenMode::kRead, &file);
-  if (error == FileError::kFileNotFound) StopWithMessage(run, kBadSource, name, "no such file");
-  Require(error, name, "no input file was named");
-  uint64_t length = 0;
-  Require(file->Length(&length), name);
-  std::array<uint8_t, 2> chainOne{};
-  ReadAt(*file, name, ChainOffsetField(1), chainOne);
-  const uint16_t chainStart = ReadUnsignedWord(chainOne, 0);
-  if (!IsReadableSource(length, chainStart)) {
-    StopWithMessage(run, kBadSource, name, UnreadableSourceCause(length, chainStart));
+  if (error == FileError::kFileNotFound) {
+    StopWithMessage(run, kBadSourceMessage, name, "no such file");
   }
+  Require(error, name, "no input file was named");
+  SceneryHeader header;
+  if (SceneryDamage damage = ReadSceneryHeader(*file, header)) StopDamaged(run, damage);
   run.open.source = std::move(file);
-  run.open.sourceLength = length;
+  run.open.sourceLength = header.fileLength;
+  return header;
 }
 
-[[noreturn]] void StopCorrupt(Run& run, uint8_t code, uint32_t position) {
-  const std::string message = CorruptFileMessage(code, position);
-  StopWithMessage(run, message, run.files.inputName, TrimBlanks(message));
-}
-
-void ReadHeader(Run& run) {
-  File& source = *run.open.source;
-  std::array<uint8_t, 34> header{};
-  ReadAt(source, run.files.inputName, 0, header);
+void ReadHeader(Run& run, const SceneryHeader& header) {
   SceneryCentre& c = run.centre;
   c.eastBytes.emplace();
   c.northBytes.emplace();
-  std::copy_n(header.begin() + kCentreEastOffset, 4, c.eastBytes->begin());
-  std::copy_n(header.begin() + kCentreNorthOffset, 4, c.northBytes->begin());
+  std::copy_n(header.eastBytes().begin(), 4, c.eastBytes->begin());
+  std::copy_n(header.northBytes().begin(), 4, c.northBytes->begin());
   c.east = DecodeCoordinate(*c.eastBytes);
   c.north = DecodeCoordinate(*c.northBytes);
   for (TextChannel* out : {&run.console, &run.report}) {
@@ -128,10 +116,8 @@ void ReadHeader(Run& run) {
   }
   run.report.End().End();
   ElementStore& store = run.store;
-  store.sizeWord = ReadUnsignedWord(header, kSizeWordOffset);
-  for (int cls = 1; cls <= kClassCount; ++cls) {
-    store.Class(cls).chainStart = ReadUnsignedWord(header, ChainOffsetField(cls));
-  }
+  store.sizeWord = header.sizeWord();
+  for (int cls = 1; cls <= kClassCount; ++cls) store.Class(cls).chainStart = header.chainStart(cls);
 }
 
 void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
@@ -159,43 +145,48 @@ void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
   }
 }
 
-int WalkChain(Run& run, int cls) {
-  ElementStore& store = run.store;
-  ClassInfo& info = store.Class(cls);
-  const ClassLayout& layout = kClassLayouts[static_cast<size_t>(cls)];
-  std::array<uint8_t, kLargestWindow> buffer{};
-  std::span<uint8_t> window(buffer.data(), layout.window);
-  info.count = 0;
-  uint32_t position = info.chainStart;
-  for (;;) {
-    ReadAt(*run.open.source, run.files.inputName, position, window);
-    info.cursor = position;
-    RecordStep step = ClassifyRecord(window, position, run.open.sourceLength);
-    if (step.kind == RecordKind::kChainEnd) break;
-    if (step.kind == RecordKind::kCorrupt) StopCorrupt(run, step.code, position);
-    int32_t length = step.length;
-    ElementView view = DescribeElement(cls, window);
+// Indexes each element and writes its report line; after each chain, its totals.
+class ReportWalk : public ChainVisitor {
+ public:
+  explicit ReportWalk(Run& run) : run_(run) {}
+
+  FileError Element(const WalkedRecord& record) override {
+    ElementStore& store = run_.store;
+    ElementView view = DescribeElement(record.cls, record.window);
     ElementEntry entry;
-    entry.start = position;
-    entry.end = position + static_cast<uint32_t>(length) - 1;
-    entry.length = static_cast<uint16_t>(length);
+    entry.start = record.position;
+    entry.end = record.position + static_cast<uint32_t>(record.length) - 1;
+    entry.length = static_cast<uint16_t>(record.length);
     entry.range = view.range;
     entry.color = view.color;
-    int number = store.IndexElement(cls, entry);
-    WriteElementLine(run, cls, number, entry, window);
-    position += static_cast<uint32_t>(length);
+    store.Class(record.cls).cursor = record.position;
+    int number = store.IndexElement(record.cls, entry);
+    WriteElementLine(run_, record.cls, number, entry, record.window);
+    return FileError::kNone;
   }
-  run.console.Text(" # of ").Text(info.label).Text(": ").Int(info.count).End();
-  run.report.Line(" -----------------");
-  run.report.Text(" Object class: ").Text(info.label).Text(" total: ").Int(info.count).End();
-  run.report.End();
-  return info.count;
-}
+
+  void ChainEnd(int cls, int count, uint32_t terminator) override {
+    ClassInfo& info = run_.store.Class(cls);
+    info.cursor = terminator;
+    run_.console.Text(" # of ").Text(info.label).Text(": ").Int(info.count).End();
+    run_.report.Line(" -----------------");
+    run_.report.Text(" Object class: ").Text(info.label).Text(" total: ").Int(info.count).End();
+    run_.report.End();
+    total += count;
+    // A signal is answered between chains.
+    if (cls < kClassCount) StopIfInterrupted(run_.platform.console);
+  }
+
+  int total = 0;
+
+ private:
+  Run& run_;
+};
 
 void CopyHeader(Run& run) {
   ElementStore& store = run.store;
   store.headerBlock.resize(store.Class(1).chainStart);
-  ReadAt(*run.open.source, run.files.inputName, 0, store.headerBlock);
+  Require(ReadZeroFilled(*run.open.source, 0, store.headerBlock), run.files.inputName);
 }
 
 }  // namespace
@@ -218,19 +209,18 @@ void RunReport(Run& run) {
     StopWithMessage(run, "Input file cannot be the temporary file, please correct.");
   }
   ClearCreatedFile(run);
-  OpenSourceFile(run);
+  const SceneryHeader header = OpenSourceFile(run);
   run.console.Line(" Source  file: " + f.inputName);
   run.report.Line(" Source  file: " + f.inputName);
   run.console.Line(" Created file: " + f.outputName);
   run.report.Line(" Created file: " + f.outputName).End();
 
   run.store.Attach(run.open.source.get(), run.open.temporary.get(), f.inputName, f.temporaryName);
-  ReadHeader(run);
-  int total = 0;
-  for (int cls = 1; cls <= kClassCount; ++cls) {
-    StopIfInterrupted(run.platform.console);
-    total += WalkChain(run, cls);
-  }
+  ReadHeader(run, header);
+  ReportWalk walk(run);
+  StopIfInterrupted(run.platform.console);
+  if (SceneryDamage damage = WalkChains(*run.open.source, header, walk)) StopDamaged(run, damage);
+  const int total = walk.total;
 
   static constexpr std::string_view kRule =
       "=====================================================================";

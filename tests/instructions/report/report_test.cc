@@ -283,28 +283,38 @@ TEST(ReportTest, DamagedSourcesStop) {
     const char* what;
     std::optional<Bytes> source;
     std::string message;
+    std::string cause;  // on standard error, after "vek: JOBS.DAT:5: report: A.SCN: "
   };
   const Case cases[] = {
-      {"missing", std::nullopt, bad},
-      {"49 bytes", SceneryBuilder().HeaderLength(40).Build(), bad},
-      {"65536 bytes", SceneryBuilder().Trailing(Bytes(65536 - 59, 0)).Build(), bad},
-      {"chain 1 at 33", SceneryBuilder().ChainOffset(kNavaidClass, 33).Build(), bad},
+      {"missing", std::nullopt, bad, "no such file"},
+      {"49 bytes", SceneryBuilder().HeaderLength(40).Build(), bad,
+       "not a scenery file (49 bytes, too short)"},
+      {"65536 bytes", SceneryBuilder().Trailing(Bytes(65536 - 59, 0)).Build(), bad,
+       "not a scenery file (larger than 65535 bytes)"},
+      {"chain 1 at 33", SceneryBuilder().ChainOffset(kNavaidClass, 33).Build(), bad,
+       "not a scenery file (its first chain starts at 33, inside the header)"},
       // Chain 2 begins at 51, after the empty chain 1.
       {"record length 2", SceneryBuilder().Raw(kPolygonClass, {0x3E, 2, 0}).Build(),
-       "Corrupt file; cannot proceed [hcode: 62 / 52 "},
+       "Corrupt file; cannot proceed [hcode: 62 / 52 ",
+       "Corrupt file; cannot proceed [hcode: 62 / 52"},
       {"negative record length", SceneryBuilder().Raw(kRoadClass, {0x3E, 0xFF, 0xFF, 0}).Build(),
-       "Corrupt file; cannot proceed [hcode: 62 / 54 "},
+       "Corrupt file; cannot proceed [hcode: 62 / 54 ",
+       "Corrupt file; cannot proceed [hcode: 62 / 54"},
       // Chain 9 at 58 holds a record of length 100 in a file of 69 bytes.
       {"record past the end",
        SceneryBuilder().Raw(kBuildingClass, {0x3E, 100, 0, 1, 2, 3, 4, 5, 6, 7}).Build(),
-       "Corrupt file; cannot proceed [hcode: 62 / 59 "},
+       "Corrupt file; cannot proceed [hcode: 62 / 59 ",
+       "Corrupt file; cannot proceed [hcode: 62 / 59"},
       {"record start A", SceneryBuilder().Raw(kRiverClass, {'A', 5, 0, 0, 0}).Build(),
-       "Corrupt file; cannot proceed [hcode: 65 / 53 "},
+       "Corrupt file; cannot proceed [hcode: 65 / 53 ",
+       "Corrupt file; cannot proceed [hcode: 65 / 53"},
       // The building fills 58..97; the next record was expected at 98, past the end.
       {"chain runs off the end", SceneryBuilder().Building(128, 40).Truncate(98).Build(),
-       "Corrupt file; cannot proceed [hcode: 0 / 99 "},
+       "Corrupt file; cannot proceed [hcode: 0 / 99 ",
+       "Corrupt file; cannot proceed [hcode: 0 / 99"},
       {"chain offset past the end", SceneryBuilder().ChainOffset(kRunwayClass, 60000).Build(),
-       "Corrupt file; cannot proceed [hcode: 0 / 60001 "},
+       "Corrupt file; cannot proceed [hcode: 0 / 60001 ",
+       "Corrupt file; cannot proceed [hcode: 0 / 60001"},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
@@ -314,6 +324,7 @@ TEST(ReportTest, DamagedSourcesStop) {
     EXPECT_EQ(result.status, 1) << c.what;
     EXPECT_THAT(result.console, HasSubstr("\a" + c.message + "\r\n")) << c.what;
     EXPECT_THAT(result.ConsoleLines(), Contains("STOP at Ref: 5 (report)")) << c.what;
+    EXPECT_EQ(result.errors, "vek: JOBS.DAT:5: report: A.SCN: " + c.cause + "\n") << c.what;
     if (c.source) {
       EXPECT_EQ(fs.FileBytes("A.SCN"), *c.source) << c.what;
     }
@@ -333,6 +344,7 @@ TEST(ReportTest, SixHundredAndFirstElementOfAClassStops) {
   const RunResult result = Report(fs601, source);
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.ConsoleLines(), Contains("Subscript out of range at Ref: 5 (report)"));
+  EXPECT_EQ(result.errors, "vek: JOBS.DAT:5: report: more than 600 elements in one class\n");
   EXPECT_EQ(fs601.FileBytes("A.SCN"), source);
 }
 

@@ -1,0 +1,131 @@
+#include "scenery/walk.h"
+
+#include <algorithm>
+
+#include "base/fatal.h"
+#include "base/items.h"
+#include "scenery/encoding.h"
+#include "scenery/records.h"
+#include "scenery/store.h"
+
+namespace vek {
+
+uint16_t SceneryHeader::sizeWord() const { return ReadUnsignedWord(fields, kSizeWordOffset); }
+
+uint16_t SceneryHeader::chainStart(int cls) const {
+  return ReadUnsignedWord(fields, ChainOffsetField(cls));
+}
+
+std::span<const uint8_t, 4> SceneryHeader::eastBytes() const {
+  return std::span(fields).subspan<kCentreEastOffset, 4>();
+}
+
+std::span<const uint8_t, 4> SceneryHeader::northBytes() const {
+  return std::span(fields).subspan<kCentreNorthOffset, 4>();
+}
+
+std::string DamageMessage(const SceneryDamage& damage) {
+  switch (damage.kind) {
+    case SceneryDamage::Kind::kNone:
+      return {};
+    case SceneryDamage::Kind::kFileError:
+      return FailureText(FailureFor(damage.error));
+    case SceneryDamage::Kind::kBadSource:
+      return std::string(kBadSourceMessage);
+    case SceneryDamage::Kind::kCorrupt:
+      return CorruptFileMessage(damage.code, damage.position);
+    case SceneryDamage::Kind::kFullClass:
+      return FailureText(Failure::kSubscriptOutOfRange);
+  }
+  return {};
+}
+
+std::string DamageCause(const SceneryDamage& damage) {
+  switch (damage.kind) {
+    case SceneryDamage::Kind::kNone:
+    case SceneryDamage::Kind::kFileError:
+      return {};
+    case SceneryDamage::Kind::kBadSource:
+      if (damage.fileLength < kMinimumSourceLength) {
+        return "not a scenery file (" + std::to_string(damage.fileLength) + " bytes, too short)";
+      }
+      if (damage.fileLength > kMaximumFileLength) {
+        return "not a scenery file (larger than 65535 bytes)";
+      }
+      return "not a scenery file (its first chain starts at " +
+             std::to_string(damage.chainOneStart) + ", inside the header)";
+    case SceneryDamage::Kind::kCorrupt:
+      return std::string(TrimBlanks(DamageMessage(damage)));
+    case SceneryDamage::Kind::kFullClass:
+      return std::string(kClassFull);
+  }
+  return {};
+}
+
+FileError ReadZeroFilled(File& file, uint64_t position, std::span<uint8_t> out) {
+  size_t got = 0;
+  FileError error = file.ReadAt(position, out, &got);
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(std::min(got, out.size())), out.end(),
+            uint8_t{0});
+  return error;
+}
+
+SceneryDamage ReadSceneryHeader(File& file, SceneryHeader& header) {
+  SceneryDamage damage;
+  if (FileError e = file.Length(&header.fileLength); e != FileError::kNone) {
+    damage.kind = SceneryDamage::Kind::kFileError;
+    damage.error = e;
+    return damage;
+  }
+  if (FileError e = ReadZeroFilled(file, 0, header.fields); e != FileError::kNone) {
+    damage.kind = SceneryDamage::Kind::kFileError;
+    damage.error = e;
+    return damage;
+  }
+  if (!IsReadableSource(header.fileLength, header.chainStart(1))) {
+    damage.kind = SceneryDamage::Kind::kBadSource;
+    damage.fileLength = header.fileLength;
+    damage.chainOneStart = header.chainStart(1);
+  }
+  return damage;
+}
+
+SceneryDamage WalkChains(File& file, const SceneryHeader& header, ChainVisitor& visitor) {
+  std::array<uint8_t, 64> buffer{};
+  for (int cls = 1; cls <= kClassCount; ++cls) {
+    const std::span<uint8_t> window(buffer.data(), kClassLayouts[static_cast<size_t>(cls)].window);
+    uint32_t position = header.chainStart(cls);
+    int count = 0;
+    for (;;) {
+      SceneryDamage damage;
+      damage.position = position;
+      if (FileError e = ReadZeroFilled(file, position, window); e != FileError::kNone) {
+        damage.kind = SceneryDamage::Kind::kFileError;
+        damage.error = e;
+        return damage;
+      }
+      const RecordStep step = ClassifyRecord(window, position, header.fileLength);
+      if (step.kind == RecordKind::kChainEnd) break;
+      if (step.kind == RecordKind::kCorrupt) {
+        damage.kind = SceneryDamage::Kind::kCorrupt;
+        damage.code = step.code;
+        return damage;
+      }
+      if (count == kMaxElements) {
+        damage.kind = SceneryDamage::Kind::kFullClass;
+        return damage;
+      }
+      const WalkedRecord record{cls, ++count, position, step.length, window};
+      if (FileError e = visitor.Element(record); e != FileError::kNone) {
+        damage.kind = SceneryDamage::Kind::kFileError;
+        damage.error = e;
+        return damage;
+      }
+      position += static_cast<uint32_t>(step.length);
+    }
+    visitor.ChainEnd(cls, count, position);
+  }
+  return {};
+}
+
+}  // namespace vek

@@ -1,0 +1,399 @@
+#include "tools/dump_assemble.h"
+
+#include <array>
+#include <optional>
+
+#include "base/items.h"
+#include "base/span_file.h"
+#include "scenery/encoding.h"
+#include "scenery/layout.h"
+#include "scenery/store.h"
+#include "scenery/walk.h"
+
+namespace vek {
+
+namespace {
+
+// Fields of the header the text gives, with the line that gave each.
+struct HeaderWord {
+  int line = 0;                   // 0: not given
+  std::optional<uint32_t> value;  // nullopt: auto
+};
+
+struct TextRecord {
+  int line = 0;
+  std::vector<uint8_t> bytes;
+};
+
+struct TextChain {
+  std::vector<TextRecord> records;
+  std::vector<uint8_t> gap;
+  int gapLine = 0;
+};
+
+struct Failed {
+  int line;
+  std::string message;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::vector<std::string_view> Tokens(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (i > start) tokens.push_back(line.substr(start, i - start));
+  }
+  return tokens;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::optional<uint8_t> ByteToken(std::string_view t) {
+  if (t.size() != 2 || HexValue(t[0]) < 0 || HexValue(t[1]) < 0) return std::nullopt;
+  return static_cast<uint8_t>(HexValue(t[0]) * 16 + HexValue(t[1]));
+}
+
+bool IsOffsetLabel(std::string_view t) {
+  if (t.size() < 2 || t.back() != ':') return false;
+  for (char c : t.substr(0, t.size() - 1)) {
+    if (HexValue(c) < 0) return false;
+  }
+  return true;
+}
+
+// A decimal number from 0 to limit.
+std::optional<uint32_t> Number(std::string_view t, uint32_t limit) {
+  if (t.empty() || t.size() > 5) return std::nullopt;
+  uint32_t n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (n > limit) return std::nullopt;
+  return n;
+}
+
+std::string Quote(std::string_view text) {
+  std::string quoted;
+  quoted.append("'").append(text).append("'");
+  return quoted;
+}
+
+std::string Hex2(uint8_t b) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[b >> 4], kDigits[b & 0x0F]};
+}
+
+class Assembler {
+ public:
+  Assembly Run(TextLines& text);
+
+ private:
+  enum class Part { kStart, kHeader, kChains, kRaw };
+
+  void Line(std::string_view line);
+  void Bytes(const std::vector<std::string_view>& tokens, size_t first);
+  void HeaderField(const std::vector<std::string_view>& tokens);
+  void CheckHeader();
+  void StartChain(const std::vector<std::string_view>& tokens);
+  void CloseRecord();
+  std::vector<uint8_t> Build();
+  [[noreturn]] void Fail(int line, std::string message) { throw Failed{line, std::move(message)}; }
+
+  TextChain& Chain() { return chains_[static_cast<size_t>(chain_)]; }
+  size_t Total() const;
+
+  int line_ = 0;
+  Part part_ = Part::kStart;
+  int headerLine_ = 0;
+  HeaderWord size_;
+  std::array<HeaderWord, kClassCount + 1> offsets_{};
+  int centreLine_ = 0;
+  std::array<uint8_t, 8> centre_{};
+  std::vector<uint8_t> headerBytes_;  // offsets 2 to 7, then 34 onwards
+  int chain_ = 0;
+  std::array<TextChain, kClassCount + 1> chains_{};
+  bool inRecord_ = false;
+  bool inGap_ = false;
+  int rawLine_ = 0;
+  std::vector<uint8_t> raw_;
+  size_t contentBytes_ = 0;  // records, gaps and raw bytes so far
+};
+
+size_t Assembler::Total() const {
+  const size_t headerTail = headerBytes_.size() > 6 ? headerBytes_.size() - 6 : 0;
+  return kMinimumHeaderLength + headerTail + contentBytes_ + static_cast<size_t>(chain_);
+}
+
+void Assembler::Bytes(const std::vector<std::string_view>& tokens, size_t first) {
+  std::vector<uint8_t>* target = nullptr;
+  switch (part_) {
+    case Part::kStart:
+      Fail(line_, "bytes before the header");
+    case Part::kHeader:
+      target = &headerBytes_;
+      break;
+    case Part::kRaw:
+      target = &raw_;
+      break;
+    case Part::kChains:
+      if (inGap_) {
+        target = &Chain().gap;
+      } else if (inRecord_) {
+        target = &Chain().records.back().bytes;
+      } else {
+        Fail(line_, "bytes outside an element (an element line begins each record)");
+      }
+      break;
+  }
+  for (size_t k = first; k < tokens.size(); ++k) {
+    std::optional<uint8_t> b = ByteToken(tokens[k]);
+    if (!b) {
+      Fail(line_, Quote(tokens[k]) + " is not a byte (two hexadecimal digits)");
+    }
+    target->push_back(*b);
+    if (part_ != Part::kHeader) ++contentBytes_;
+  }
+  if (Total() > kMaximumFileLength) {
+    Fail(line_, "the scenery would be longer than 65,535 bytes");
+  }
+}
+
+void Assembler::HeaderField(const std::vector<std::string_view>& tokens) {
+  const std::string_view key = tokens[0];
+  if (part_ != Part::kHeader) Fail(line_, std::string(key) + " belongs in the header");
+  if (key == "centre") {
+    if (centreLine_ != 0) Fail(line_, "a second centre line");
+    for (size_t k = 0; k < centre_.size(); ++k) {
+      std::optional<uint8_t> b = k + 1 < tokens.size() ? ByteToken(tokens[k + 1]) : std::nullopt;
+      if (!b) Fail(line_, "centre needs its eight bytes");
+      centre_[k] = *b;
+    }
+    centreLine_ = line_;
+    return;
+  }
+  HeaderWord* word = &size_;
+  size_t valueAt = 1;
+  if (key == "offset") {
+    std::optional<uint32_t> cls = tokens.size() > 1 ? Number(tokens[1], kClassCount) : std::nullopt;
+    if (!cls || *cls == 0) Fail(line_, "offset needs a chain number from 1 to 9");
+    word = &offsets_[*cls];
+    valueAt = 2;
+  }
+  const std::string name =
+      key == "offset" ? "offset " + std::string(tokens[1]) : std::string("size");
+  if (word->line != 0) Fail(line_, "a second " + name + " line");
+  if (tokens.size() <= valueAt) Fail(line_, name + " needs auto or a number");
+  if (tokens[valueAt] != "auto") {
+    word->value = Number(tokens[valueAt], kMaximumFileLength);
+    if (!word->value) Fail(line_, name + " needs auto or a number from 0 to 65535");
+  }
+  word->line = line_;
+}
+
+void Assembler::CheckHeader() {
+  auto lacks = [this](const std::string& what) { Fail(headerLine_, "the header has no " + what); };
+  if (size_.line == 0) lacks("size line");
+  for (int cls = 1; cls <= kClassCount; ++cls) {
+    if (offsets_[static_cast<size_t>(cls)].line == 0)
+      lacks("offset " + std::to_string(cls) + " line");
+  }
+  if (centreLine_ == 0) lacks("centre line");
+  if (headerBytes_.size() < 6) {
+    Fail(headerLine_, "the header gives " + std::to_string(headerBytes_.size()) +
+                          " of its six bytes at offsets 2 to 7");
+  }
+}
+
+void Assembler::CloseRecord() {
+  if (!inRecord_) return;
+  inRecord_ = false;
+  const TextRecord& r = Chain().records.back();
+  if (r.bytes.empty()) Fail(r.line, "the element has no bytes");
+  if (r.bytes[0] != kRecordStart) {
+    Fail(r.line, "a record begins with 3E (\">\"), this one with " + Hex2(r.bytes[0]));
+  }
+  if (r.bytes.size() < static_cast<size_t>(kMinimumRecordLength)) {
+    Fail(r.line, "a record holds at least 3 bytes: \">\" and its length word");
+  }
+  const int16_t word = ReadSignedWord(r.bytes, kLengthOffset);
+  if (word < 0 || static_cast<size_t>(word) != r.bytes.size()) {
+    Fail(r.line, "the length word says " + std::to_string(word) + ", the record has " +
+                     std::to_string(r.bytes.size()) + " bytes");
+  }
+}
+
+void Assembler::StartChain(const std::vector<std::string_view>& tokens) {
+  if (part_ == Part::kStart) Fail(line_, "a chain before the header");
+  if (part_ == Part::kRaw) Fail(line_, "chains cannot follow a raw block");
+  if (part_ == Part::kHeader) CheckHeader();
+  CloseRecord();
+  inGap_ = false;
+  std::optional<uint32_t> cls = tokens.size() > 1 ? Number(tokens[1], 99) : std::nullopt;
+  if (!cls || static_cast<int>(*cls) != chain_ + 1) {
+    Fail(line_, chain_ == kClassCount ? "a scenery has nine chains"
+                                      : "chain " + std::to_string(chain_ + 1) + " comes next");
+  }
+  part_ = Part::kChains;
+  ++chain_;
+  if (Total() > kMaximumFileLength) Fail(line_, "the scenery would be longer than 65,535 bytes");
+}
+
+void Assembler::Line(std::string_view line) {
+  const std::vector<std::string_view> tokens = Tokens(line);
+  if (tokens.empty() || tokens[0][0] == '#') return;
+  const std::string_view key = tokens[0];
+  if (IsOffsetLabel(key)) return Bytes(tokens, 1);
+  if (ByteToken(key)) return Bytes(tokens, 0);
+  if (key == "header") {
+    if (part_ != Part::kStart) Fail(line_, "a second header");
+    part_ = Part::kHeader;
+    headerLine_ = line_;
+  } else if (key == "size" || key == "offset" || key == "centre") {
+    HeaderField(tokens);
+  } else if (key == "chain") {
+    StartChain(tokens);
+  } else if (key == "element") {
+    if (part_ != Part::kChains) Fail(line_, "an element outside a chain");
+    if (inGap_) Fail(line_, "an element after the gap of chain " + std::to_string(chain_));
+    CloseRecord();
+    if (Chain().records.size() == static_cast<size_t>(kMaxElements)) {
+      Fail(line_, "chain " + std::to_string(chain_) + " holds more than 600 elements");
+    }
+    Chain().records.push_back({line_, {}});
+    inRecord_ = true;
+  } else if (key == "gap") {
+    if (part_ != Part::kChains) Fail(line_, "a gap outside a chain");
+    if (inGap_ || Chain().gapLine != 0)
+      Fail(line_, "a second gap in chain " + std::to_string(chain_));
+    CloseRecord();
+    inGap_ = true;
+    Chain().gapLine = line_;
+  } else if (key == "raw") {
+    if (part_ == Part::kStart) Fail(line_, "a raw block before the header");
+    if (part_ == Part::kChains) Fail(line_, "a raw block cannot follow chains");
+    if (part_ == Part::kRaw) Fail(line_, "a second raw block");
+    CheckHeader();
+    part_ = Part::kRaw;
+    rawLine_ = line_;
+  } else {
+    Fail(line_, Quote(key.substr(0, 40)) + " begins no line of the text form");
+  }
+}
+
+std::vector<uint8_t> Assembler::Build() {
+  const int last = std::max(line_, 1);
+  switch (part_) {
+    case Part::kStart:
+      Fail(last, "no header: the text describes no scenery");
+    case Part::kHeader:
+      CheckHeader();
+      Fail(last, "the text ends before chain 1");
+    case Part::kChains:
+      CloseRecord();
+      if (chain_ < kClassCount) {
+        Fail(last, "the text ends before chain " + std::to_string(chain_ + 1));
+      }
+      break;
+    case Part::kRaw:
+      break;
+  }
+  std::vector<uint8_t> file(kMinimumHeaderLength, 0);
+  std::copy_n(headerBytes_.begin(), 6, file.begin() + 2);
+  std::copy(centre_.begin(), centre_.end(), file.begin() + kCentreEastOffset);
+  file.insert(file.end(), headerBytes_.begin() + 6, headerBytes_.end());
+  const size_t headerLength = file.size();
+  std::array<size_t, kClassCount + 1> starts{};
+  if (part_ == Part::kRaw) {
+    file.insert(file.end(), raw_.begin(), raw_.end());
+    starts[1] = headerLength;
+  } else {
+    for (int cls = 1; cls <= kClassCount; ++cls) {
+      const TextChain& c = chains_[static_cast<size_t>(cls)];
+      starts[static_cast<size_t>(cls)] = file.size();
+      for (const TextRecord& r : c.records) file.insert(file.end(), r.bytes.begin(), r.bytes.end());
+      file.push_back(kTerminator);
+      file.insert(file.end(), c.gap.begin(), c.gap.end());
+    }
+  }
+  if (file.size() < kMinimumSourceLength) {
+    Fail(last, "the scenery would be " + std::to_string(file.size()) +
+                   " bytes; a scenery holds at least 50");
+  }
+  WriteWord(file, kSizeWordOffset, static_cast<int32_t>(size_.value.value_or(file.size())));
+  for (int cls = 1; cls <= kClassCount; ++cls) {
+    const HeaderWord& word = offsets_[static_cast<size_t>(cls)];
+    const size_t start = starts[static_cast<size_t>(cls)];
+    size_t value = word.value.value_or(start);
+    if (part_ == Part::kRaw && cls > 1) {
+      if (!word.value) Fail(word.line, "with a raw block every offset but chain 1's is a number");
+    } else if (value != start) {
+      Fail(word.line, "offset " + std::to_string(cls) + " is " + std::to_string(value) +
+                          ", but chain " + std::to_string(cls) + " begins at " +
+                          std::to_string(start) + ": write auto");
+    }
+    WriteWord(file, ChainOffsetField(cls), static_cast<int32_t>(value));
+  }
+
+  // The file must read back as a scenery, as the report would read it.
+  class Nothing : public ChainVisitor {
+    FileError Element(const WalkedRecord&) override { return FileError::kNone; }
+  } nothing;
+  SpanFile assembled(file);
+  SceneryHeader header;
+  SceneryDamage damage = ReadSceneryHeader(assembled, header);
+  if (!damage) damage = WalkChains(assembled, header, nothing);
+  if (damage) {
+    Fail(rawLine_ != 0 ? rawLine_ : last,
+         "the bytes do not read as a scenery: " + std::string(TrimBlanks(DamageMessage(damage))));
+  }
+  return file;
+}
+
+Assembly Assembler::Run(TextLines& text) {
+  Assembly result;
+  try {
+    std::string line;
+    while (text.Next(line)) {
+      ++line_;
+      Line(line);
+    }
+    if (!text.error.empty()) Fail(line_ + 1, text.error);
+    result.bytes = Build();
+  } catch (const Failed& failed) {
+    result.line = failed.line;
+    result.message = failed.message;
+    result.bytes.clear();
+  }
+  return result;
+}
+
+}  // namespace
+
+bool StringLines::Next(std::string& line) {
+  if (text_.empty()) return false;
+  const size_t end = text_.find('\n');
+  std::string_view part = text_.substr(0, end);
+  text_.remove_prefix(end == std::string_view::npos ? text_.size() : end + 1);
+  if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
+  line.assign(part);
+  return true;
+}
+
+Assembly AssembleScenery(TextLines& text) { return Assembler().Run(text); }
+
+Assembly AssembleScenery(std::string_view text) {
+  StringLines lines(text);
+  return AssembleScenery(lines);
+}
+
+}  // namespace vek

@@ -1,0 +1,416 @@
+// The text form of a scenery, its JSON, and the assembler that turns the text back into bytes.
+#include "tools/dump.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/span_file.h"
+#include "fuzz/fuzz_support.h"
+#include "scenery/encoding.h"
+#include "support/harness.h"
+#include "testkit/builder.h"
+#include "tools/dump_assemble.h"
+#include "workload.h"
+
+namespace vek {
+namespace {
+
+using ::testing::HasSubstr;
+using Bytes = std::vector<uint8_t>;
+
+std::string DumpOf(const Bytes& scenery, bool offsets = false) {
+  SpanFile file(scenery);
+  DumpedScenery dumped;
+  const std::string message = ReadDumpedScenery(file, dumped);
+  EXPECT_EQ(message, "");
+  return DumpText(dumped, offsets);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// Header of 36 bytes, an ILS, a line with a dotted segment and a five-byte gate: 109 bytes.
+Bytes Fixture() {
+  return SceneryBuilder()
+      .Centre(16400.0, 16500.5)
+      .HeaderLength(36)
+      .Ils("110.30", 16398.75, 16500.0, /*course*/ 270)
+      .Line(7, {{0, 0}, {100, 0}}, {kDottedNext})
+      .Raw(kGateClass, {0x3E, 0x05, 0x00, 0x01, 0x02})
+      .Build();
+}
+
+// The fixture's text, line by line: header 2 to 15, chain 1 at 17, the line's element at 29,
+// the gate's at 39, chain 9 at 42.
+const char* const kFixtureText[] = {
+    "# VEK scenery text: vek-dump --assemble TEXT OUTPUT writes the file again",
+    "header",
+    "  size auto",
+    "  offset 1 auto  navaid",
+    "  offset 2 auto  polygon",
+    "  offset 3 auto  river",
+    "  offset 4 auto  road",
+    "  offset 5 auto  line",
+    "  offset 6 auto  runway",
+    "  offset 7 auto  mountain",
+    "  offset 8 auto  gate",
+    "  offset 9 auto  building",
+    "  centre 00 00 10 00 00 80 74 00  east 16400.0000  north 16500.5000",
+    "  0002: 82 83 84 85 86 87",
+    "  0022: 82 83",
+    "",
+    "chain 1 navaid  1 element",
+    "  element navaid [1] #1  length 24  range 128  type 79  ILS  frequency 110.30  course 90  "
+    "east 16398.7500  north 16500.0000",
+    "    0000: 3E 18 00 A3 A4 A5 A6 80 00 4F 30 10 00 C0 0E 00",
+    "    0010: 00 00 74 00 0E 01 A6 A7",
+    "",
+    "chain 2 polygon  0 elements",
+    "",
+    "chain 3 river  0 elements",
+    "",
+    "chain 4 road  0 elements",
+    "",
+    "chain 5 line  1 element",
+    "  element line [5] #1  length 35  range 128  type 0  colour 7 (Sky blue)  points 2  dotted 1"
+    "  east 16400.0000  north 16500.5000",
+    "    0000: 3E 23 00 A3 A4 A5 A6 80 00 00 AA 00 00 10 00 AF",
+    "    0010: A0 A1 A2 00 80 74 00 12 07 A9 00 00 00 00 41 64",
+    "    0020: 00 00 00",
+    "",
+    "chain 6 runway  0 elements",
+    "",
+    "chain 7 mountain  0 elements",
+    "",
+    "chain 8 gate  1 element",
+    "  element gate [8] #1  length 5",
+    "    0000: 3E 05 00 01 02",
+    "",
+    "chain 9 building  0 elements",
+};
+
+std::string FixtureText() {
+  std::string text;
+  for (const char* line : kFixtureText) text += std::string(line) + "\n";
+  return text;
+}
+
+TEST(DumpTest, TextGivesTheHeaderFieldsAndEveryRecordWithItsFieldsAndBytes) {
+  ASSERT_EQ(Fixture().size(), 109u);
+  EXPECT_EQ(DumpOf(Fixture()), FixtureText());
+}
+
+TEST(DumpTest, OffsetsAddFilePositionsAndTheHeaderWordsValues) {
+  const std::vector<std::string> lines = Lines(DumpOf(Fixture(), /*offsets*/ true));
+  ASSERT_EQ(lines.size(), std::size(kFixtureText));
+  // Chain 5 begins at 36 + 24 + 1 + 3 = 64, the gate at 64 + 35 + 1 + 2 = 102.
+  EXPECT_EQ(lines[2], "  size auto  109");
+  EXPECT_EQ(lines[7], "  offset 5 auto  line at 64");
+  EXPECT_EQ(lines[27], "chain 5 line  1 element  at 64  terminator at 99");
+  EXPECT_EQ(lines[28].substr(0, 39), "  element line [5] #1  at 64  length 35");
+  EXPECT_EQ(lines[38], "  element gate [8] #1  at 102  length 5");
+  EXPECT_EQ(lines[41], "chain 9 building  0 elements  at 108  terminator at 108");
+}
+
+TEST(DumpTest, AlteredRecordsShowTheColoursThisSystemWrote) {
+  // A line after "line" with colours 12, 4 and 8: the 31-byte block at 23.
+  Bytes line = {0x3E, 0,    0,    0xA3, 0xA4, 0xA5, 0xA6, 0x80, 0x00, 0x00, 0xAA, 0x00,
+                0x00, 0x10, 0x00, 0xAF, 0xA0, 0xA1, 0xA2, 0x00, 0x00, 0x74, 0x00};
+  const Bytes block = {0x0B, 0x05, 0x00, 0x58, 0x58, 0x23, 0x0C, 0x00, 0x8C, 0x02, 0x04,
+                       0x00, 0x12, 0x08, 0x0B, 0x11, 0x00, 0x23, 0x0C, 0x00, 0x8C, 0x02,
+                       0x02, 0x00, 0x12, 0x04, 0x0B, 0x05, 0x00, 0x12, 0x0C};
+  line.insert(line.end(), block.begin(), block.end());
+  line = testing::WithLength(line);
+  const Bytes scenery = SceneryBuilder()
+                            .Vor("121.75", 16400.0, 16500.0)
+                            .Altered()
+                            .Raw(kLineClass, line)
+                            .Gate()
+                            .At(16402.0, 16500.0)
+                            .Altered()
+                            .Build();
+  const std::string text = DumpOf(scenery);
+  EXPECT_THAT(text, HasSubstr("  element navaid [1] #1  length 45  range 128  type 11  altered  "
+                              "radio  frequency 121.75  east 16400.0000  north 16500.0000\n"));
+  EXPECT_THAT(text, HasSubstr("  element line [5] #1  length 54  range 128  type 0  altered  "
+                              "day 12 (Red)  dusk 4 (Orange)  night 8 (Khaki)  east 16400.0000  "
+                              "north 16500.0000\n"));
+  // The polygon copy's colour byte 0 at 31, its position at 11 and 19.
+  EXPECT_THAT(text, HasSubstr("  element gate [8] #1  length 33  range 128  type 0  altered  "
+                              "colour 0 (Black)  east 16402.0000  north 16500.0000\n"));
+}
+
+TEST(DumpTest, JsonHasTheHeaderTheChainsAndEveryElementWithItsBytes) {
+  const Bytes fixture = Fixture();
+  SpanFile fixtureFile(fixture);
+  DumpedScenery dumped;
+  ASSERT_EQ(ReadDumpedScenery(fixtureFile, dumped), "");
+  const std::string json = DumpJson(dumped);
+  EXPECT_THAT(json, HasSubstr("\"header\": {\"length\": 36, \"sizeWord\": 109, \"chainOffsets\": "
+                              "[36, 61, 62, 63, 64, 100, 101, 102, 108], \"centreEast\": 16400, "
+                              "\"centreNorth\": 16500.5, \"bytes\": \"6D008283848586872400"));
+  EXPECT_THAT(json, HasSubstr("{\"class\": 5, \"name\": \"line\", \"offset\": 64, \"terminator\": "
+                              "99, \"elements\": 1, \"gap\": \"\"}"));
+  EXPECT_THAT(json, HasSubstr("{\"class\": 1, \"name\": \"navaid\", \"number\": 1, \"offset\": 36, "
+                              "\"length\": 24, \"range\": 128, \"type\": 79, \"altered\": false, "
+                              "\"kind\": \"ILS\", \"frequency\": \"110.30\", \"course\": 90, "
+                              "\"east\": 16398.75, \"north\": 16500, \"bytes\": "
+                              "\"3E1800A3A4A5A680004F301000C00E00000074000E01A6A7\"}"));
+  EXPECT_THAT(json, HasSubstr("{\"class\": 8, \"name\": \"gate\", \"number\": 1, \"offset\": 102, "
+                              "\"length\": 5, \"altered\": false, \"bytes\": \"3E05000102\"}"));
+}
+
+// Every scenery the tests read, assembled from its text (with and without offsets), is the
+// same file again.
+void ExpectRoundTrip(const Bytes& scenery, const std::string& what) {
+  for (bool offsets : {false, true}) {
+    const Assembly assembly = AssembleScenery(DumpOf(scenery, offsets));
+    EXPECT_EQ(assembly.message, "") << what << " line " << assembly.line;
+    EXPECT_TRUE(assembly.bytes == scenery) << what << (offsets ? " with offsets" : "");
+  }
+}
+
+TEST(DumpTest, TextOfEveryReadableSceneryAssemblesToTheSameBytes) {
+  SceneryBuilder full;
+  for (int i = 0; i < 600; ++i) full.Road();
+  const std::vector<std::pair<std::string, Bytes>> sceneries = {
+      {"fixture", Fixture()},
+      {"small", fuzz::SmallScenery()},
+      {"every chain empty", SceneryBuilder().Build()},
+      {"a full class", full.Build()},
+      {"altered forms", SceneryBuilder()
+                            .Vor("121.75", 16400.0, 16500.0)
+                            .Altered()
+                            .Polygon(3, 128, 60)
+                            .Altered()
+                            .Gate(96)
+                            .Altered()
+                            .Build()},
+      {"long header", SceneryBuilder().HeaderLength(300).Building(7, 200).Build()},
+  };
+  for (const auto& [what, bytes] : sceneries) ExpectRoundTrip(bytes, what);
+  for (int tag : bench::kSizeTags) {
+    const bench::Scenery s = bench::MakeScenery(tag);
+    ExpectRoundTrip(s.bytes, s.name);
+  }
+}
+
+TEST(DumpTest, FuzzCorpusSceneriesThatReadAssembleToTheSameBytes) {
+  int readable = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(VEK_CORPUS_DIR) / "report")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SpanFile file(bytes);
+    DumpedScenery dumped;
+    if (!ReadDumpedScenery(file, dumped).empty()) continue;
+    ++readable;
+    ExpectRoundTrip(bytes, entry.path().filename().string());
+  }
+  EXPECT_GT(readable, 0);
+}
+
+// A size word that is not the file's length is kept as a number; bytes after chain 9's
+// terminator, and bytes between chains that the walk skips, are kept as gaps.
+TEST(DumpTest, SizeWordsAndUnreadBytesThatRecordsDoNotGiveAreKept) {
+  // Header 50, a road of 23 bytes in chain 4 at 53: chain 9's terminator at 81, so the size
+  // word says 82 and the file has 85 bytes.
+  const Bytes trailing = SceneryBuilder().Road().Trailing({0x01, 0x02, 0x03}).Build();
+  ASSERT_EQ(trailing.size(), 85u);
+  const std::string text = DumpOf(trailing);
+  EXPECT_THAT(text, HasSubstr("\n  size 82\n"));
+  EXPECT_THAT(text, HasSubstr("chain 9 building  0 elements\n"
+                              "  gap  3 bytes after the terminator\n"
+                              "    0000: 01 02 03\n"));
+  ExpectRoundTrip(trailing, "trailing bytes");
+
+  // Chain 2 is said to begin three bytes after chain 1's terminator (at 50).
+  const Bytes skipped =
+      SceneryBuilder().Raw(2, {0x11, 0x22, 0x33}).Polygon(3).ChainOffset(2, 54).Build();
+  EXPECT_THAT(DumpOf(skipped), HasSubstr("chain 1 navaid  0 elements\n"
+                                         "  gap  3 bytes after the terminator\n"
+                                         "    0000: 11 22 33\n\n"
+                                         "chain 2 polygon  1 element\n"));
+  ExpectRoundTrip(skipped, "bytes between chains");
+
+  // Chains 3 and 1 share one terminator: no layout of one chain after another gives this file,
+  // so the text gives its bytes after the header in file order and every offset as a number.
+  const Bytes shared = SceneryBuilder().Road().ChainOffset(3, 50).Build();
+  const std::string sharedText = DumpOf(shared);
+  EXPECT_THAT(sharedText, HasSubstr("\n  offset 1 auto  navaid\n  offset 2 51  polygon\n"
+                                    "  offset 3 50  river\n  offset 4 53  road\n"));
+  EXPECT_THAT(sharedText, HasSubstr("\n# chain 4 road  1 element  at 53  terminator at 76\n"
+                                    "#   element road [4] #1  at 53  length 23"));
+  EXPECT_THAT(sharedText, HasSubstr("\nraw  32 bytes in file order from offset 50: the chains "
+                                    "overlap or are out of class order\n  0032: 79 79 79 3E 17"));
+  ExpectRoundTrip(shared, "shared terminator");
+}
+
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(DumpTest, EditsOfTheTextGiveAConsistentFile) {
+  const std::string text = FixtureText();
+  const Bytes fixture = Fixture();
+  struct Case {
+    const char* what;
+    std::string text;
+    Bytes expected;
+  };
+  Bytes range = fixture;
+  range[36 + kRangeOffset] = 0x78;
+  const Case cases[] = {
+      {"range byte of the ILS", Edited(text, "A6 80 00 4F", "A6 78 00 4F"), range},
+      {"ILS removed",
+       Edited(
+           text,
+           std::string(kFixtureText[17]) + "\n" + kFixtureText[18] + "\n" + kFixtureText[19] + "\n",
+           ""),
+       SceneryBuilder()
+           .Centre(16400.0, 16500.5)
+           .HeaderLength(36)
+           .Line(7, {{0, 0}, {100, 0}}, {kDottedNext})
+           .Raw(kGateClass, {0x3E, 0x05, 0x00, 0x01, 0x02})
+           .Build()},
+      {"building added, its bytes on a line of their own and in lower case",
+       Edited(text, "chain 9 building  0 elements\n", "chain 9 building\nelement\n3e 04\n00 ff\n"),
+       SceneryBuilder()
+           .Centre(16400.0, 16500.5)
+           .HeaderLength(36)
+           .Ils("110.30", 16398.75, 16500.0, 270)
+           .Line(7, {{0, 0}, {100, 0}}, {kDottedNext})
+           .Raw(kGateClass, {0x3E, 0x05, 0x00, 0x01, 0x02})
+           .Raw(kBuildingClass, {0x3E, 0x04, 0x00, 0xFF})
+           .Build()},
+  };
+  for (const Case& c : cases) {
+    const Assembly assembly = AssembleScenery(c.text);
+    EXPECT_EQ(assembly.message, "") << c.what << " line " << assembly.line;
+    EXPECT_TRUE(assembly.bytes == c.expected) << c.what;
+  }
+}
+
+// "header" and nine empty chains: 34 header bytes and nine terminators.
+std::string SmallText(const std::string& chainOne) {
+  std::string text = "header\nsize auto\n";
+  for (int cls = 1; cls <= 9; ++cls) text += "offset " + std::to_string(cls) + " auto\n";
+  text += "centre 00 00 00 00 00 00 00 00\n0002: 00 00 00 00 00 00\nchain 1\n" + chainOne;
+  for (int cls = 2; cls <= 9; ++cls) text += "chain " + std::to_string(cls) + "\n";
+  return text;
+}
+
+TEST(DumpTest, TextsThatFormNoSceneryAreRefusedNamingTheLine) {
+  const std::string text = FixtureText();
+  std::string bigRecord = "element\n";  // line 15, then 16 bytes a line
+  for (int k = 0; k < 5000; ++k) bigRecord += "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n";
+  std::string manyRecords;
+  for (int k = 0; k < 601; ++k) manyRecords += "element\n3E 03 00\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"length word broken", Edited(text, "3E 05 00 01 02", "3E 06 00 01 02"), 39,
+       "the length word says 6, the record has 5 bytes"},
+      {"record not starting with >", Edited(text, "3E 05 00 01 02", "3D 05 00 01 02"), 39,
+       "a record begins with 3E (\">\"), this one with 3D"},
+      {"not a byte", Edited(text, "3E 05 00 01 02", "3E 05 00 01 0G"), 40,
+       "'0G' is not a byte (two hexadecimal digits)"},
+      {"chain offset that is not where the chain lands",
+       Edited(text, "offset 5 auto", "offset 5 63"), 8,
+       "offset 5 is 63, but chain 5 begins at 64: write auto"},
+      {"chain 9 missing", Edited(text, "chain 9 building  0 elements\n", ""), 41,
+       "the text ends before chain 9"},
+      {"chains out of order", Edited(text, "chain 3 river", "chain 4 river"), 24,
+       "chain 3 comes next"},
+      {"bytes before any element", Edited(text, "chain 2 polygon  0 elements\n", "chain 2\n00\n"),
+       23, "bytes outside an element (an element line begins each record)"},
+      {"a header without its centre", Edited(text, "  centre", "# centre"), 2,
+       "the header has no centre line"},
+      {"unknown line", Edited(text, "chain 6 runway", "chian 6 runway"), 34,
+       "'chian' begins no line of the text form"},
+      {"under 50 bytes", SmallText(""), 22,
+       "the scenery would be 43 bytes; a scenery holds at least 50"},
+      // 34 header bytes, chain 1's terminator, then 16 bytes a line from line 16 on: line
+      // 16 + 4093 takes the file past 65,535 bytes (35 + 16 * 4094 = 65,539).
+      {"over 65,535 bytes", SmallText(bigRecord), 4109,
+       "the scenery would be longer than 65,535 bytes"},
+      // Element k of chain 1 on line 13 + 2k.
+      {"601 elements in a class", SmallText(manyRecords), 1215,
+       "chain 1 holds more than 600 elements"},
+      {"no header", "chain 1\n", 1, "a chain before the header"},
+      {"empty text", "", 1, "no header: the text describes no scenery"},
+  };
+  for (const Case& c : cases) {
+    const Assembly assembly = AssembleScenery(c.text);
+    EXPECT_EQ(assembly.message, c.message) << c.what;
+    EXPECT_EQ(assembly.line, c.line) << c.what;
+    EXPECT_TRUE(assembly.bytes.empty()) << c.what;
+  }
+}
+
+// The text of a created file after "line" differs from its source's in the edited elements'
+// lines only; the header's words stay auto although the chains after the lines moved.
+TEST(DumpTest, CreatedFileAfterALineEditDiffersOnlyInTheEditedElements) {
+  MemoryFileSystem fs;
+  const Bytes source = SceneryBuilder()
+                           .Polygon(7)
+                           .Line(7, {{0, 0}, {100, 0}}, {kDottedNext})
+                           .Line(9, {{0, 0}, {0, 40}}, {kPlainNext})
+                           .Line(7, {{5, 5}, {50, 5}}, {kPlainNext})
+                           .Runway()
+                           .Build();
+  fs.AddFile("A.SCN", source);
+  const testing::RunResult run = testing::RunCommandFile(
+      fs, testing::CommandFile({"input", "A.SCN", "output", "B.SCN", "report", "find", "color", "7",
+                                "color", "12", "4", "8", "line", "save"}));
+  ASSERT_EQ(run.status, 0) << run.console;
+  const std::vector<std::string> before = Lines(DumpOf(source));
+  const std::vector<std::string> after = Lines(DumpOf(fs.FileBytes("B.SCN")));
+
+  // Sections: the header, each chain line, each element with its bytes.
+  auto sections = [](const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string& line : lines) {
+      if (out.empty() || line.rfind("chain ", 0) == 0 || line.rfind("  element ", 0) == 0) {
+        out.emplace_back();
+      }
+      out.back().push_back(line);
+    }
+    return out;
+  };
+  const auto a = sections(before);
+  const auto b = sections(after);
+  ASSERT_EQ(a.size(), b.size());
+  std::vector<std::string> changed;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (a[k] != b[k]) changed.push_back(b[k][0].substr(0, 23));
+  }
+  EXPECT_EQ(changed,
+            std::vector<std::string>({"  element line [5] #1  ", "  element line [5] #3  "}));
+  EXPECT_THAT(after, ::testing::Contains("  size auto"));
+  EXPECT_THAT(after, ::testing::Contains("  offset 6 auto  runway"));
+}
+
+}  // namespace
+}  // namespace vek
