@@ -1080,8 +1080,7 @@ int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std
   opened.clear();
   if (!map.ok()) return fail(compare ? map.failed : names[0], TrimBlanks(map.message));
   if (interrupted && interrupted()) {
-    errors += "vek-map: " + std::string(FailureCause(Failure::kInterrupted)) + "\n";
-    return 1;
+    return fail(toOutput ? "standard output" : mapName, FailureCause(Failure::kInterrupted));
   }
 
   if (toOutput) {

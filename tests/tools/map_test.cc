@@ -842,7 +842,9 @@ TEST(MapCommandTest, InterruptedProgramWritesNoMap) {
     std::string out, errors;
     const std::string_view args[] = {"FIELD.SCN", map};
     EXPECT_EQ(RunMapCommand(args, fs, out, errors, [] { return true; }), 1) << map;
-    EXPECT_EQ(errors, "vek-map: interrupted by a signal\n") << map;
+    EXPECT_EQ(errors, "vek-map: " + std::string(map == "-" ? "standard output" : map) +
+                          ": interrupted by a signal\n")
+        << map;
     EXPECT_EQ(out, "") << map;
     EXPECT_EQ(fs.FileText("FIELD.svg"), "an older map") << map;
     EXPECT_EQ(fs.FileNames(), (std::vector<std::string>{"FIELD.SCN", "FIELD.svg"})) << map;
