@@ -83,6 +83,12 @@ std::string FrequencyDisplay(uint8_t low, uint8_t high) {
   return display;
 }
 
+std::string NdbFrequency(uint8_t low, uint8_t high) {
+  std::string khz(1, static_cast<char>('0' + high % 10));
+  khz += HexByte(low);
+  return khz;
+}
+
 std::array<uint8_t, 2> AngleWord(int32_t degrees) {
   int32_t a = degrees % 360;
   if (a < 0) a += 360;

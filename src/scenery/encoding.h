@@ -34,6 +34,9 @@ std::string HexByte(uint8_t byte);
 
 // "(1" + high byte + "." + low byte + ")" in two hexadecimal digits each: 10 18 -> "(118.10)".
 std::string FrequencyDisplay(uint8_t low, uint8_t high);
+// An NDB's kilohertz: the high byte's last decimal digit, then the low byte's digit pair:
+// 85 03 -> "385".
+std::string NdbFrequency(uint8_t low, uint8_t high);
 
 // Angle word of whole degrees 0 to 359: 0, then INT(a * 256 / 360). Other angles are taken
 // modulo a full turn; callers that must leave a field alone for them check the range first.

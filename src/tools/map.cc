@@ -142,7 +142,7 @@ void DescribeNavaid(MapElement& e, std::span<const uint8_t> window) {
   } else if (e.length == 20 && e.view.type == 29) {
     e.radio = "VOR " + FrequencyDisplay(window[10], window[11]);
   } else if (e.length == 20 && e.view.type == 5) {
-    e.radio = "NDB (" + std::to_string(window[11] % 10) + HexByte(window[10]) + ")";
+    e.radio = "NDB (" + NdbFrequency(window[10], window[11]) + ")";
   }
 }
 
