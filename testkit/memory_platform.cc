@@ -197,18 +197,23 @@ FileError MemoryFileSystem::Open(std::string_view name, OpenMode mode,
   if (FileError e = Injected(path, Operation::kOpen); e != FileError::kNone) return e;
   if (directories_.count(path) != 0) return FileError::kAccessError;
   if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
-  if (mode == OpenMode::kWhole) {
+  auto it = files_.find(path);
+  const bool device = it != files_.end() && it->second->device;
+  if (mode == OpenMode::kWhole && !device) {
     std::string unfinished = path + std::string(kUnfinished);
     auto data = std::make_shared<Data>();
     files_[unfinished] = data;
     *file = std::make_unique<MemoryFile>(*this, path, data, true, unfinished);
     return FileError::kNone;
   }
-  auto it = files_.find(path);
+  // A device is only ever written: files that are read, and the lock file, are regular files.
+  if (device && (mode == OpenMode::kRead || mode == OpenMode::kUpdate)) {
+    return FileError::kAccessError;
+  }
   if (it == files_.end()) {
     if (mode == OpenMode::kRead) return FileError::kFileNotFound;
     it = files_.emplace(path, std::make_shared<Data>()).first;
-  } else if (mode == OpenMode::kReplace) {
+  } else if (mode == OpenMode::kReplace || mode == OpenMode::kWhole) {
     it->second->bytes.clear();
   }
   *file = std::make_unique<MemoryFile>(*this, path, it->second, mode != OpenMode::kRead);
@@ -220,7 +225,9 @@ FileError MemoryFileSystem::Remove(std::string_view name) {
   std::string path = Resolve(name);
   if (FileError e = Injected(path, Operation::kRemove); e != FileError::kNone) return e;
   if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
-  if (files_.erase(path) == 0) return FileError::kFileNotFound;
+  auto it = files_.find(path);
+  if (it == files_.end()) return FileError::kFileNotFound;
+  if (!it->second->device) files_.erase(it);  // a device is written in place, never removed
   return FileError::kNone;
 }
 
@@ -234,25 +241,6 @@ EntryKind MemoryFileSystem::Lookup(std::string_view name) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (files_.count(Resolve(path)) != 0) return EntryKind::kFile;
   return DirectoryExists(path) ? EntryKind::kDirectory : EntryKind::kNone;
-}
-
-FileError MemoryFileSystem::ReplaceWhole(std::string_view name, std::span<const uint8_t> data) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = Resolve(name);
-  if (FileError e = Injected(path, Operation::kOpen); e != FileError::kNone) return e;
-  if (directories_.count(path) != 0) return FileError::kAccessError;
-  if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
-  auto it = files_.find(path);
-  const bool device = it != files_.end() && it->second->device;
-  auto written = device ? it->second : std::make_shared<Data>();
-  const uint64_t limit = Limit(path);
-  const size_t fits = static_cast<size_t>(std::min<uint64_t>(data.size(), limit));
-  written->bytes.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(fits));
-  FileError error = Injected(path, Operation::kWrite);
-  if (error == FileError::kNone && fits < data.size()) error = FileError::kDiskFull;
-  if (error == FileError::kNone) error = Injected(path, Operation::kClose);
-  if (error == FileError::kNone && !device) files_[path] = written;
-  return error;
 }
 
 void MemoryFileSystem::AddFile(std::string_view name, std::string_view bytes) {

@@ -57,14 +57,11 @@ class MemoryFileSystem : public FileSystem {
   FileError Remove(std::string_view name) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
-  // Faults and limits of the name apply to the whole write; a failed one leaves the name as it
-  // was, except on a device, which keeps what reached it.
-  FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data) override;
 
   void AddFile(std::string_view name, std::string_view bytes);
   void AddFile(std::string_view name, const Bytes& bytes);
   void AddDirectory(std::string_view name);
-  // A character device: written in place by ReplaceWhole, never replaced.
+  // A character device: written in place, never replaced or removed.
   void AddDevice(std::string_view name);
   bool Exists(std::string_view name) const;
   Bytes FileBytes(std::string_view name) const;

@@ -41,8 +41,9 @@ enum class OpenMode {
   kRead,     // existing file, reading only
   kReplace,  // created or emptied, reading and writing
   kUpdate,   // created when absent, contents kept, reading and writing
-  // Written from scratch under a name of its own; Close() puts it in place of the name, so the
-  // name holds either what it held before or the whole new file. A device is written in place.
+  // Written from scratch under a unique temporary name in the directory of the name; Close()
+  // renames it over the name, so the name holds either what it held before or the whole new
+  // file, and Discard() leaves no temporary name. A device is written in place.
   kWhole,
 };
 
@@ -58,24 +59,18 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Names may use "\" as directory separator and match existing entries regardless of case.
   // Files that are read must be regular files. A name that is emptied, replaced or removed is
-  // a regular file, a link (replaced or removed itself, never written through) or a device
-  // (written in place, never removed); anything else is FileError::kAccessError.
+  // a regular file, a link to a regular file or to nothing (replaced or removed itself, never
+  // written through) or a character device named directly (written in place, never removed);
+  // anything else is FileError::kAccessError.
   virtual FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) = 0;
   virtual FileError Remove(std::string_view name) = 0;
   // True when both names resolve to one existing file or are equal regardless of case.
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
   // What the name, matched as Open matches it, stands for; links are followed.
   virtual EntryKind Lookup(std::string_view name) = 0;
-  // Puts data under name whole: written under a unique temporary name in the same directory and
-  // renamed over the name, so the name holds its old file or all of data, never part of it. A
-  // link is replaced itself, not written through; a character device named directly is written
-  // in place and kept; any other kind of name is kAccessError. A file system that cannot replace
-  // a file whole refuses.
-  virtual FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data) {
-    (void)name;
-    (void)data;
-    return FileError::kAccessError;
-  }
+  // Puts data under name whole, as one file opened with OpenMode::kWhole: the name holds its
+  // old file or all of data, never part of it, and the rules of Open for names apply.
+  FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data);
   // A file system may remember how names resolved until the run changes them itself; this makes
   // it look again, after a wait in which anyone may have changed the directories.
   virtual void ForgetNames() {}

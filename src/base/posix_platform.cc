@@ -23,6 +23,13 @@ namespace vek {
 
 namespace {
 
+// The one piece of state outside a run: the signal that asked it to end.
+volatile std::sig_atomic_t recordedSignal = 0;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void RecordSignal(int signal) { recordedSignal = signal; }
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -368,29 +375,26 @@ class WholeFile : public PosixFile {
   std::shared_ptr<NameCache> names_;
 };
 
-FileError WriteAll(int fd, std::span<const uint8_t> data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return ErrorFor(n < 0 ? errno : ENOSPC, std::string(), false);
-    done += static_cast<size_t>(n);
-  }
-  return FileError::kNone;
-}
-
-// A character device takes the data where it stands; it is never replaced or removed.
-FileError WriteDevice(const std::string& path, std::span<const uint8_t> data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return ErrorFor(errno, path, false);
-  struct stat st {};
-  FileError error =
-      fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) ? WriteAll(fd, data) : FileError::kAccessError;
-  if (::close(fd) != 0 && error == FileError::kNone) error = ErrorFor(errno, path, false);
-  return error;
-}
-
 }  // namespace
+
+void HandleSignals() {
+  struct sigaction action {};
+  action.sa_handler = RecordSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait for a typed line ends
+  for (int signal : kEndingSignals) sigaction(signal, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+int RecordedSignal() { return recordedSignal; }
+
+void RaiseRecordedSignal() {
+  const int signal = recordedSignal;
+  if (signal == 0) return;
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
 
 namespace {
 
@@ -429,6 +433,8 @@ PosixConsole::PosixConsole()
     : outputIsTerminal_(isatty(STDOUT_FILENO) == 1), inputIsTerminal_(isatty(STDIN_FILENO) == 1) {}
 
 PosixConsole::~PosixConsole() { Flush(); }
+
+bool PosixConsole::Interrupted() { return RecordedSignal() != 0; }
 
 void PosixConsole::Write(std::string_view text) {
   if (lost_) return;
@@ -469,7 +475,7 @@ void PosixConsole::WriteError(std::string_view line) {
 bool PosixConsole::WaitForInput() {
   sigset_t ending, previous;
   sigemptyset(&ending);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+  for (int signal : kEndingSignals) sigaddset(&ending, signal);
   sigprocmask(SIG_BLOCK, &ending, &previous);
   bool ready = false;
   while (!Interrupted()) {
@@ -532,8 +538,11 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
     if (kind == Kind::kMissing && error != ENOENT) return ErrorFor(error, path, false);
     if (kind == Kind::kOther) return FileError::kAccessError;
     if (kind == Kind::kDevice) {
-      fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      // Opened without waiting, written with waiting: a terminal takes its bytes as it can.
+      fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       if (fd < 0) return ErrorFor(errno, path, false);
+      const int flags = fcntl(fd, F_GETFL);
+      if (flags != -1) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     } else if (mode == OpenMode::kWhole) {
       struct stat old {};
       const bool replacing = kind == Kind::kRegular && stat(path.c_str(), &old) == 0;
@@ -610,53 +619,6 @@ EntryKind PosixFileSystem::Lookup(std::string_view name) {
   const NameCache::Status status = names_->StatusOf(Resolve(name));
   if (!status.exists) return EntryKind::kNone;
   return status.directory ? EntryKind::kDirectory : EntryKind::kFile;
-}
-
-FileError PosixFileSystem::ReplaceWhole(std::string_view name, std::span<const uint8_t> data) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  const std::string path = Resolve(name);
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0) {
-    if (S_ISCHR(st.st_mode)) return WriteDevice(path, data);
-    struct stat target {};
-    const bool replaceable =
-        S_ISREG(st.st_mode) ||
-        (S_ISLNK(st.st_mode) && (stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)));
-    if (!replaceable) return FileError::kAccessError;
-  } else if (errno != ENOENT) {
-    return ErrorFor(errno, path, false);
-  }
-
-  const size_t slash = path.find_last_of('/');
-  const std::string directory =
-      slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  // An interrupt waits while the temporary name exists, so that it never outlives a stop.
-  sigset_t interrupts, previous;
-  sigemptyset(&interrupts);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signal);
-  sigprocmask(SIG_BLOCK, &interrupts, &previous);
-  struct Unblock {
-    const sigset_t& mask;
-    ~Unblock() { sigprocmask(SIG_SETMASK, &mask, nullptr); }
-  } unblock{previous};
-
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temporary = directory + "." + base + "." + std::to_string(getpid()) + "." +
-                std::to_string(attempt) + ".tmp";
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 1000)) return ErrorFor(errno, path, false);
-  }
-  FileError error = WriteAll(fd, data);
-  if (::close(fd) != 0 && error == FileError::kNone) error = ErrorFor(errno, path, false);
-  if (error == FileError::kNone && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = ErrorFor(errno, path, false);
-  }
-  if (error != FileError::kNone) ::unlink(temporary.c_str());
-  names_->Replaced(temporary, path);
-  return error;
 }
 
 }  // namespace vek

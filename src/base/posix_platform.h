@@ -1,7 +1,6 @@
 // The console and file system of a POSIX system.
 #pragma once
 
-#include <csignal>
 #include <memory>
 #include <string>
 
@@ -18,10 +17,8 @@ class PosixConsole : public Console {
   bool OutputIsTerminal() override { return outputIsTerminal_; }
   bool InputIsTerminal() override { return inputIsTerminal_; }
   std::optional<std::string> ReadLine() override;
-  bool Interrupted() override { return interrupt_ != nullptr && *interrupt_ != 0; }
+  bool Interrupted() override;
   bool Flush() override;
-  // The flag a signal handler sets when the run is to end.
-  void WatchInterrupts(const volatile std::sig_atomic_t* flag) { interrupt_ = flag; }
 
  private:
   bool WaitForInput();
@@ -30,7 +27,6 @@ class PosixConsole : public Console {
   bool outputIsTerminal_;
   bool inputIsTerminal_;
   bool lost_ = false;  // a write failed: the rest is dropped
-  const volatile std::sig_atomic_t* interrupt_ = nullptr;
 };
 
 class NameCache;
@@ -46,7 +42,6 @@ class PosixFileSystem : public FileSystem {
   FileError Remove(std::string_view name) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
-  FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data) override;
   void ForgetNames() override;
   // ResolvePath through what this file system remembers.
   std::string Resolve(std::string_view name);
@@ -55,6 +50,17 @@ class PosixFileSystem : public FileSystem {
   // Shared with the whole files it opens, which rename their temporary file when closed.
   std::shared_ptr<NameCache> names_;
 };
+
+// How a program of VEK meets signals. SIGINT, SIGTERM and SIGHUP are only recorded, with reads
+// not restarted, so that the program ends at a point of its own choosing and removes what it has
+// not finished; SIGPIPE and SIGXFSZ are ignored, so that a closed pipe or a file that cannot grow
+// is a failed write like any other.
+void HandleSignals();
+// The signal recorded since, or 0.
+int RecordedSignal();
+// Ends the process by the recorded signal, so that a calling shell sees it (a loop over command
+// files then stops too); returns at once when none was recorded.
+void RaiseRecordedSignal();
 
 // The path a name stands for: "\" separates directories, and a component that does not exist
 // as written matches the one existing entry that equals it regardless of case.

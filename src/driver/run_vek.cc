@@ -20,7 +20,7 @@ namespace vek {
 namespace {
 
 constexpr std::string_view kConsoleLost =
-    "vek: the console output could not be written; the run went on without it";
+    "the console output could not be written; the run went on without it";
 
 // A stopped run leaves its files as they stand; what the report holds so far is kept. A run
 // that a signal ended also removes its temporary file, while it still holds the lock.
@@ -49,7 +49,6 @@ void WriteStopDiagnostic(Run& run, const FatalStop& stop) {
 
 // The summary of --verbose: what the run changed in each class, and what it created.
 void WriteSummary(Run& run, bool stopped) {
-  const std::string place = "vek: " + run.command.commandFileName + ": ";
   const ElementStore& store = run.store;
   for (int cls = 1; cls <= kClassCount; ++cls) {
     int changed = 0;
@@ -69,24 +68,24 @@ void WriteSummary(Run& run, bool stopped) {
       }
     }
     const std::string_view label = info.label;
-    run.platform.console.WriteError(place + std::string(label.substr(0, label.find(' '))) + ": " +
-                                    std::to_string(changed) + " changed, " + std::to_string(added) +
-                                    " added, " + std::to_string(deleted) + " deleted");
+    WriteRunDiagnostic(run, std::string(label.substr(0, label.find(' '))) + ": " +
+                                std::to_string(changed) + " changed, " + std::to_string(added) +
+                                " added, " + std::to_string(deleted) + " deleted");
   }
   const RunOutcome& o = run.outcome;
   if (o.saved) {
-    run.platform.console.WriteError(place + "created " + o.createdName + " (" +
-                                    std::to_string(o.createdSize) + " bytes)");
+    WriteRunDiagnostic(
+        run, "created " + o.createdName + " (" + std::to_string(o.createdSize) + " bytes)");
     return;
   }
   const char* why = stopped          ? "the run stopped"
                     : o.saveDeclined ? "the deletions were not confirmed at the save question"
                                      : "no save instruction was carried out";
-  run.platform.console.WriteError(place + "no created file written: " + why);
+  WriteRunDiagnostic(run, std::string("no created file written: ") + why);
 }
 
 void ShowUsageError(Platform& platform, std::string_view error) {
-  platform.console.WriteError("vek: " + std::string(error));
+  WriteProgramDiagnostic(platform.console, error);
   platform.console.WriteError(kTryHelp);
 }
 
@@ -114,30 +113,21 @@ void ShowStopNotice(Run& run, Failure failure) {
 
 namespace {
 
-int CarryOut(Platform& platform, std::span<const std::string_view> args) {
-  const Invocation invocation = ParseCommandLine(args);
-  switch (invocation.request) {
-    case Invocation::Request::kUsageError:
-      ShowUsageError(platform, invocation.error);
-      return 2;
-    case Invocation::Request::kHelp:
-      platform.console.Write(HelpText());
-      return 0;
-    case Invocation::Request::kVersion:
-      platform.console.Write(VersionText());
-      return 0;
-    case Invocation::Request::kCheck:
-      return RunCheck(platform, CommandFileName(invocation.commandFile));
-    case Invocation::Request::kRun:
-      break;
-  }
+// A console that could not be written is a failure, whatever else the run did.
+int WithConsoleChecked(Run& run, int status) {
+  if (run.platform.console.Flush()) return status;
+  WriteRunDiagnostic(run, kConsoleLost);
+  return 1;
+}
+
+int CarryOutRun(Platform& platform, const Invocation& invocation) {
   auto run = std::make_unique<Run>(platform);
   run->options = invocation.options;
   bool stopped = false;
   try {
     if (!TakeCommandLine(*run, invocation.commandText)) {
       ShowUsageError(platform, "no command file was named");
-      return 2;
+      return WithConsoleChecked(*run, 2);
     }
     StartUp(*run);
     RunInstructionLoop(*run);
@@ -154,20 +144,38 @@ int CarryOut(Platform& platform, std::span<const std::string_view> args) {
     stopped = true;
   }
   if (run->options.verbose) WriteSummary(*run, stopped);
-  if (stopped) return 1;
-  return run->outcome.partial ? 3 : 0;
+  return WithConsoleChecked(*run, stopped ? 1 : run->outcome.partial ? 3 : 0);
+}
+
+// What the command line asks for besides a run.
+int CarryOutRequest(Platform& platform, const Invocation& invocation) {
+  switch (invocation.request) {
+    case Invocation::Request::kUsageError:
+      ShowUsageError(platform, invocation.error);
+      return 2;
+    case Invocation::Request::kHelp:
+      platform.console.Write(HelpText());
+      return 0;
+    case Invocation::Request::kVersion:
+      platform.console.Write(VersionText());
+      return 0;
+    case Invocation::Request::kCheck:
+      return RunCheck(platform, CommandFileName(invocation.commandFile));
+    case Invocation::Request::kRun:
+      break;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int RunVek(Platform& platform, std::span<const std::string_view> args) {
-  int status = CarryOut(platform, args);
-  // A console that could not be written is a failure, whatever else the run did.
-  if (!platform.console.Flush()) {
-    platform.console.WriteError(kConsoleLost);
-    status = 1;
-  }
-  return status;
+  const Invocation invocation = ParseCommandLine(args);
+  if (invocation.request == Invocation::Request::kRun) return CarryOutRun(platform, invocation);
+  const int status = CarryOutRequest(platform, invocation);
+  if (platform.console.Flush()) return status;
+  WriteProgramDiagnostic(platform.console, kConsoleLost);
+  return 1;
 }
 
 int RunVek(Platform& platform, std::string_view commandLine) {

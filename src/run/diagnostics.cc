@@ -4,9 +4,12 @@ namespace vek {
 
 namespace {
 
+constexpr std::string_view kProgram = "vek: ";
+
+// The command file and its line, where line is 0 for the file as a whole.
 std::string Located(const std::string& file, int line) {
   // Appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an overlapping copy.
-  std::string place = "vek: ";
+  std::string place(kProgram);
   place += file;
   if (line > 0) {
     place += ':';
@@ -20,7 +23,7 @@ std::string Located(const std::string& file, int line) {
 
 std::string DiagnosticPlace(const Run& run) {
   const CommandState& c = run.command;
-  if (c.commandFileName.empty()) return "vek: ";
+  if (c.commandFileName.empty()) return std::string(kProgram);
   if (c.ending) {
     return Located(c.commandFileName, c.itemLines[static_cast<size_t>(c.itemCount) + 1]) +
            "end of run: ";
@@ -32,8 +35,23 @@ std::string DiagnosticPlace(const Run& run) {
   return Located(c.commandFileName, c.readLine);
 }
 
+std::string RunPlace(const Run& run) {
+  const std::string& file = run.command.commandFileName;
+  return file.empty() ? std::string(kProgram) : Located(file, 0);
+}
+
 void WriteDiagnostic(Run& run, std::string_view text) {
   run.platform.console.WriteError(DiagnosticPlace(run) + std::string(text));
+}
+
+void WriteRunDiagnostic(Run& run, std::string_view text) {
+  run.platform.console.WriteError(RunPlace(run) + std::string(text));
+}
+
+void WriteProgramDiagnostic(Console& console, std::string_view text) {
+  std::string line(kProgram);
+  line += text;
+  console.WriteError(line);
 }
 
 void NoteSkip(Run& run, std::string_view cause) {

@@ -14,8 +14,6 @@ uint8_t ByteAt(std::span<const uint8_t> bytes, size_t offset) {
   return offset < bytes.size() ? bytes[offset] : 0;
 }
 
-char HexDigit(int n) { return "0123456789ABCDEF"[n & 0x0F]; }
-
 }  // namespace
 
 double DecodeCoordinate(std::span<const uint8_t, 4> bytes) {
@@ -71,9 +69,24 @@ uint8_t ToBcd(int32_t n) {
   return static_cast<uint8_t>(16 * (n / 10) + n % 10);
 }
 
+std::string HexByte(uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+}
+
 std::string FrequencyDisplay(uint8_t low, uint8_t high) {
-  return std::string{
-      '(', '1', HexDigit(high >> 4), HexDigit(high), '.', HexDigit(low >> 4), HexDigit(low), ')'};
+  std::string display = "(1";
+  display += HexByte(high);
+  display += '.';
+  display += HexByte(low);
+  display += ')';
+  return display;
+}
+
+std::string NdbFrequency(uint8_t low, uint8_t high) {
+  std::string khz(1, static_cast<char>('0' + high % 10));
+  khz += HexByte(low);
+  return khz;
 }
 
 std::array<uint8_t, 2> AngleWord(int32_t degrees) {

@@ -29,8 +29,14 @@ void WriteWord(std::span<uint8_t> bytes, size_t offset, int32_t n);
 // 0 or 99, so the byte is always a digit pair (callers refuse such numbers first).
 uint8_t ToBcd(int32_t n);
 
+// A byte in two upper-case hexadecimal digits: 0x0A -> "0A".
+std::string HexByte(uint8_t byte);
+
 // "(1" + high byte + "." + low byte + ")" in two hexadecimal digits each: 10 18 -> "(118.10)".
 std::string FrequencyDisplay(uint8_t low, uint8_t high);
+// An NDB's kilohertz: the high byte's last decimal digit, then the low byte's digit pair:
+// 85 03 -> "385".
+std::string NdbFrequency(uint8_t low, uint8_t high);
 
 // Angle word of whole degrees 0 to 359: 0, then INT(a * 256 / 360). Other angles are taken
 // modulo a full turn; callers that must leave a field alone for them check the range first.

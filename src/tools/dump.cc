@@ -23,8 +23,6 @@ struct Field {
   std::string json;
 };
 
-std::string Hex2(uint8_t b) { return {kHexDigits[b >> 4], kHexDigits[b & 0x0F]}; }
-
 std::string Label4(uint32_t offset) {
   std::string label = "0000:";
   for (int i = 3; i >= 0; --i, offset >>= 4)
@@ -35,7 +33,7 @@ std::string Label4(uint32_t offset) {
 std::string HexString(std::span<const uint8_t> bytes) {
   std::string text;
   text.reserve(bytes.size() * 2);
-  for (uint8_t b : bytes) text += Hex2(b);
+  for (uint8_t b : bytes) text += HexByte(b);
   return text;
 }
 
@@ -47,7 +45,7 @@ void HexLines(std::string& out, std::string_view indent, std::span<const uint8_t
     out += Label4(base + static_cast<uint32_t>(at));
     for (size_t k = at; k < std::min(bytes.size(), at + 16); ++k) {
       out += ' ';
-      out += Hex2(bytes[k]);
+      out += HexByte(bytes[k]);
     }
     out += '\n';
   }
@@ -140,8 +138,7 @@ void AddNavaid(std::vector<Field>& fields, std::span<const uint8_t> r, bool alte
     AddFrequency(fields, r, kFrequencyOffset);
   } else if (r.size() == 20 && r[kTypeOffset] == 5) {
     kind("NDB");
-    // Kilohertz: the first digit in the second byte, the last two as a digit pair.
-    const std::string khz = std::to_string(r[11] % 10) + Hex2(r[10]);
+    const std::string khz = NdbFrequency(r[10], r[11]);
     fields.push_back({"frequency", khz + " kHz", Quoted(khz)});
   }
 }
@@ -270,7 +267,7 @@ void HeaderText(const DumpedScenery& s, bool offsets, std::string& out) {
   }
   out += "  centre";
   for (size_t k = kCentreEastOffset; k < kCentreNorthOffset + 4; ++k)
-    out.append(" ").append(Hex2(h[k]));
+    out.append(" ").append(HexByte(h[k]));
   out += "  east " + Coordinate(DecodeCoordinate(std::span(h).subspan<kCentreEastOffset, 4>()));
   out += "  north " + Coordinate(DecodeCoordinate(std::span(h).subspan<kCentreNorthOffset, 4>()));
   out += '\n';

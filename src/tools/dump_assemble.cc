@@ -88,11 +88,6 @@ std::string Quote(std::string_view text) {
   return quoted;
 }
 
-std::string Hex2(uint8_t b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[b >> 4], kDigits[b & 0x0F]};
-}
-
 class Assembler {
  public:
   Assembly Run(TextLines& text);
@@ -220,7 +215,7 @@ void Assembler::CloseRecord() {
   const TextRecord& r = Chain().records.back();
   if (r.bytes.empty()) Fail(r.line, "the element has no bytes");
   if (r.bytes[0] != kRecordStart) {
-    Fail(r.line, "a record begins with 3E (\">\"), this one with " + Hex2(r.bytes[0]));
+    Fail(r.line, "a record begins with 3E (\">\"), this one with " + HexByte(r.bytes[0]));
   }
   if (r.bytes.size() < static_cast<size_t>(kMinimumRecordLength)) {
     Fail(r.line, "a record holds at least 3 bytes: \">\" and its length word");

@@ -133,6 +133,12 @@ int Assemble(Platform& platform, const std::string& textName, const std::string&
     assembly = AssembleScenery(lines);
     (void)file->Close();
   }
+  // A signal may have cut standard input short: what was read is neither judged nor written.
+  if (platform.console.Interrupted()) {
+    failures.push_back({outputName == "-" ? std::string("standard output") : outputName,
+                        FailureText(Failure::kInterrupted)});
+    return 1;
+  }
   if (!assembly.ok()) {
     failures.push_back({where + ":" + std::to_string(assembly.line), assembly.message});
     return 1;

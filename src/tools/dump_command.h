@@ -11,8 +11,8 @@ namespace vek {
 
 // Arguments without the program name. Standard input (for the text "-") is the console's typed
 // lines; the dump, or an assembled scenery named "-", goes to out and messages to errors.
-// Returns the exit status: 0 done, 1 a file could not be read, made or written, 2 wrong
-// arguments.
+// Returns the exit status: 0 done, 1 a file could not be read, made or written (or a signal
+// asked the program to end before the scenery was written), 2 wrong arguments.
 int RunDumpCommand(std::span<const std::string_view> args, Platform& platform, std::string& out,
                    std::string& errors);
 

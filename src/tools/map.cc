@@ -12,6 +12,7 @@
 
 #include "base/fatal.h"
 #include "base/items.h"
+#include "base/span_file.h"
 #include "base/text.h"
 #include "scenery/colours.h"
 #include "scenery/encoding.h"
@@ -90,6 +91,7 @@ struct MapElement {
   ElementView view;
   int colour = -1;  // colour number, -1 when the element has none
   int32_t length = 0;
+  uint32_t position = 0;  // of the record in its file
   bool ils = false;
   double course = 0;           // degrees clockwise from north, ILS only
   std::string radio;           // navaid kind and frequency, for the marker's title
@@ -103,30 +105,6 @@ struct Scenery {
   double centreNorth = 0;
   std::vector<MapElement> elements;
   std::array<int, kClassCount + 1> counts{};
-};
-
-// A scenery held in memory, read through the same interface as a file.
-class SpanFile : public File {
- public:
-  explicit SpanFile(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  FileError Length(uint64_t* length) override {
-    *length = bytes_.size();
-    return FileError::kNone;
-  }
-  FileError ReadAt(uint64_t position, std::span<uint8_t> out, size_t* got) override {
-    *got = 0;
-    if (position < bytes_.size()) {
-      *got = std::min(out.size(), static_cast<size_t>(bytes_.size() - position));
-      std::memcpy(out.data(), bytes_.data() + position, *got);
-    }
-    return FileError::kNone;
-  }
-  FileError WriteAt(uint64_t, std::span<const uint8_t>) override { return FileError::kAccessError; }
-  bool TryLockExclusive() override { return true; }
-  FileError Close() override { return FileError::kNone; }
-
- private:
-  std::span<const uint8_t> bytes_;
 };
 
 std::string FileMessage(FileError error) { return FailureText(FailureFor(error)); }
@@ -153,11 +131,6 @@ int AlteredColour(int cls, std::span<const uint8_t> body) {
   return -1;
 }
 
-std::string Hex2(uint8_t b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[b >> 4], kDigits[b & 0x0F]};
-}
-
 void DescribeNavaid(MapElement& e, std::span<const uint8_t> window) {
   if (e.view.altered) {
     e.radio = "radio " + FrequencyDisplay(window[31], window[32]);
@@ -169,7 +142,7 @@ void DescribeNavaid(MapElement& e, std::span<const uint8_t> window) {
   } else if (e.length == 20 && e.view.type == 29) {
     e.radio = "VOR " + FrequencyDisplay(window[10], window[11]);
   } else if (e.length == 20 && e.view.type == 5) {
-    e.radio = "NDB (" + std::to_string(window[11] % 10) + Hex2(window[10]) + ")";
+    e.radio = "NDB (" + NdbFrequency(window[10], window[11]) + ")";
   }
 }
 
@@ -190,6 +163,7 @@ std::string ReadScenery(File& file, Scenery& scenery) {
       scenery_.counts[static_cast<size_t>(record.cls)] = record.number;
       e.view = DescribeElement(record.cls, record.window);
       e.length = record.length;
+      e.position = record.position;
       e.colour = e.view.color;
       if (e.view.altered) {
         std::array<uint8_t, 64> body{};
@@ -245,19 +219,11 @@ void ReadTimeOfDay(MapElement& e) {
 // The bytes of every element the walk found, for pairing by content: the records of a chain lie
 // back to back from its offset.
 std::string ReadRecords(File& file, Scenery& scenery) {
-  std::array<uint8_t, kMinimumHeaderLength> header{};
-  if (FileError e = ReadZeroFilled(file, 0, header); e != FileError::kNone) return FileMessage(e);
-  std::array<uint32_t, kClassCount + 1> position{};
-  for (int cls = 1; cls <= kClassCount; ++cls) {
-    position[static_cast<size_t>(cls)] = ReadUnsignedWord(header, ChainOffsetField(cls));
-  }
   for (MapElement& e : scenery.elements) {
-    uint32_t& at = position[static_cast<size_t>(e.cls)];
     e.bytes.resize(static_cast<size_t>(e.length));
-    if (FileError err = ReadZeroFilled(file, at, e.bytes); err != FileError::kNone) {
+    if (FileError err = ReadZeroFilled(file, e.position, e.bytes); err != FileError::kNone) {
       return FileMessage(err);
     }
-    at += static_cast<uint32_t>(e.length);
     ReadTimeOfDay(e);
   }
   return {};
@@ -1051,7 +1017,7 @@ std::string DefaultMapName(std::string_view sceneryName, std::string_view ending
 }
 
 int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std::string& out,
-                  std::string& errors) {
+                  std::string& errors, const std::function<bool()>& interrupted) {
   auto usage = [&errors](const std::string& problem) {
     errors += "vek-map: " + problem + "\n";
     errors += kHint;
@@ -1113,6 +1079,9 @@ int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std
   for (auto& file : opened) (void)file->Close();
   opened.clear();
   if (!map.ok()) return fail(compare ? map.failed : names[0], TrimBlanks(map.message));
+  if (interrupted && interrupted()) {
+    return fail(toOutput ? "standard output" : mapName, FailureCause(Failure::kInterrupted));
+  }
 
   if (toOutput) {
     out += map.svg;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,9 +42,10 @@ std::string DefaultMapName(std::string_view sceneryName, std::string_view ending
 
 // vek-map [--compare] SCENERY... [OUTPUT.svg]: arguments without the program name. Writes the
 // map file (or, for OUTPUT "-", the map itself to out) and a line to out, or a message line to
-// errors; returns the exit status (0 done, 1 a scenery or the map file failed, 2 wrong
-// arguments).
+// errors; returns the exit status (0 done, 1 a scenery or the map file failed, or a signal asked
+// the program to end before the map was written, 2 wrong arguments). interrupted tells whether
+// a signal has asked that.
 int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std::string& out,
-                  std::string& errors);
+                  std::string& errors, const std::function<bool()>& interrupted = {});
 
 }  // namespace vek

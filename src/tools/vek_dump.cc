@@ -1,5 +1,4 @@
 // vek-dump SCENERY | --json SCENERY | --assemble TEXT OUTPUT: a scenery file as text and back.
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -9,9 +8,9 @@
 #include "tools/dump_command.h"
 
 int main(int argc, char** argv) {
-  // A closed pipe or a file that cannot grow is a failed write, reported as such.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  // A closed pipe or a file that cannot grow is a failed write, reported as such; a signal
+  // leaves either no scenery or the whole one, and no temporary name.
+  vek::HandleSignals();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   vek::PosixConsole console;
   vek::PosixFileSystem files;
@@ -26,5 +25,6 @@ int main(int argc, char** argv) {
     status = 1;
   }
   std::fwrite(errors.data(), 1, errors.size(), stderr);
+  vek::RaiseRecordedSignal();
   return status;
 }

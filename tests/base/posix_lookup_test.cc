@@ -6,20 +6,20 @@
 #include <string>
 
 #include "base/posix_platform.h"
+#include "support/process.h"
 
 namespace vek {
 namespace {
 
 // A name is looked up as Open resolves it, and nothing is created or opened on the way.
 TEST(PosixLookupTest, NamesResolveAsForOpen) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vek-lookup-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  testing::TemporaryDirectory directory;
+  const std::filesystem::path dir = directory.path();
   std::filesystem::create_directory(dir / "Sub");
   std::ofstream(dir / "Sub" / "Field.scn") << "x";
   std::filesystem::create_symlink(dir / "Sub" / "Field.scn", dir / "link.scn");
   std::filesystem::create_symlink(dir / "gone.scn", dir / "dangling.scn");
-  const std::string at = pattern + "/";
+  const std::string at = directory.path() + "/";
   struct Case {
     std::string name;
     EntryKind kind;
@@ -43,7 +43,6 @@ TEST(PosixLookupTest, NamesResolveAsForOpen) {
     ++entries;
   }
   EXPECT_EQ(entries, 4);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

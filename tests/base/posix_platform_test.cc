@@ -13,21 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+
 namespace vek {
 namespace {
 
 class PosixPlatformTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vek-posix-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   std::string Path(std::string_view relative) const { return dir_ + "/" + std::string(relative); }
   void Make(std::string_view relative, std::string_view bytes = "") const {
     std::ofstream(Path(relative), std::ios::binary) << bytes;
@@ -51,7 +43,8 @@ class PosixPlatformTest : public ::testing::Test {
     return fs_.Open(name, mode, &file);
   }
 
-  std::string dir_;
+  testing::TemporaryDirectory directory_;
+  const std::string dir_ = directory_.path();
   PosixFileSystem fs_;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/posix_platform.h"
+#include "support/process.h"
 
 namespace vek {
 namespace {
@@ -16,20 +17,13 @@ namespace {
 class PosixReadBufferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vek-buffer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     // Larger than the buffer, with no two neighbouring bytes alike.
     for (size_t i = 0; i < 40000; ++i) content_.push_back(static_cast<uint8_t>(i * 7 + i / 251));
     std::ofstream(Path(), std::ios::binary)
         .write(reinterpret_cast<const char*>(content_.data()),
                static_cast<std::streamsize>(content_.size()));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string Path() const { return dir_ + "/data.bin"; }
+  std::string Path() const { return directory_ / "data.bin"; }
 
   // Reads size bytes at position and checks them against the expected content.
   void ExpectRead(File& file, uint64_t position, size_t size) {
@@ -43,7 +37,7 @@ class PosixReadBufferTest : public ::testing::Test {
     }
   }
 
-  std::string dir_;
+  testing::TemporaryDirectory directory_;
   std::vector<uint8_t> content_;
   PosixFileSystem fs_;
 };

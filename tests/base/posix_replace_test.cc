@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/posix_platform.h"
+#include "support/process.h"
 
 namespace vek {
 namespace {
@@ -20,16 +21,6 @@ namespace fs = std::filesystem;
 
 class PosixReplaceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vek-replace-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   std::string Path(std::string_view relative) const { return dir_ + "/" + std::string(relative); }
   void Make(std::string_view relative, std::string_view bytes) const {
     std::ofstream(Path(relative), std::ios::binary) << bytes;
@@ -53,7 +44,8 @@ class PosixReplaceTest : public ::testing::Test {
     return fs::symlink_status(Path(relative)).type();
   }
 
-  std::string dir_;
+  testing::TemporaryDirectory directory_;
+  const std::string dir_ = directory_.path();
   PosixFileSystem files_;
 };
 

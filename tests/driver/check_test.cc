@@ -15,6 +15,7 @@
 #include "driver/run_vek.h"
 #include "fuzz/fuzz_support.h"
 #include "support/harness.h"
+#include "support/process.h"
 #include "testkit/builder.h"
 
 namespace vek {
@@ -282,10 +283,9 @@ std::map<std::string, std::string> DirectoryContents(const std::filesystem::path
 }
 
 TEST(CheckTest, ARealDirectoryWithoutTheSceneryStaysAsItWas) {
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() / ("vek-check-" + std::to_string(getpid()));
-  std::filesystem::create_directories(directory);
-  const std::string at = directory.string() + "/";
+  testing::TemporaryDirectory temporary;
+  const std::filesystem::path directory = temporary.path();
+  const std::string at = temporary.path() + "/";
   {
     std::ofstream out(at + "jobs.dat", std::ios::binary);
     out << CommandFile({"input", at + "FIELD.SCN", "output", at + "NEW.SCN", "report", "save"});
@@ -298,7 +298,6 @@ TEST(CheckTest, ARealDirectoryWithoutTheSceneryStaysAsItWas) {
   EXPECT_EQ(console.output, at + "JOBS.DAT:5: error: 'report' cannot find the source file '" + at +
                                 "FIELD.SCN'\n" + at + "JOBS.DAT: 1 error, 0 warnings\n");
   EXPECT_EQ(DirectoryContents(directory), before);
-  std::filesystem::remove_all(directory);
 }
 
 // Where the run of a command file stopped: the slot of the stop notice, 0 for a stop before the

@@ -5,19 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "scenery/layout.h"
 #include "support/harness.h"
+#include "support/process.h"
 #include "testkit/builder.h"
 #include "testkit/memory_platform.h"
 
@@ -228,7 +224,8 @@ TEST(FaultInjectionTest, TemporaryFileLockedByAnotherRun) {
   EXPECT_EQ(fs.FileText("B.SCN"), "the created file of the run that holds the lock");
   EXPECT_EQ(fs.FileText("JOBS.RPT"), "the report of the run that holds the lock");
   EXPECT_EQ(fs.FileBytes("A.SCN"), outcome.source);
-  EXPECT_THAT(console.errors, HasSubstr("vek.xxx: another run holds this directory's temporary file"));
+  EXPECT_THAT(console.errors,
+              HasSubstr("vek.xxx: another run holds this directory's temporary file"));
   EXPECT_EQ(std::count(console.errors.begin(), console.errors.end(), '\n'), 1);
 }
 
@@ -349,6 +346,28 @@ TEST(FaultInjectionTest, FullDevice) {
   }
 }
 
+// A device named as the created file takes the file where it stands and is never removed: not by
+// the report's clearing of an earlier created file, nor after a failed save.
+TEST(FaultInjectionTest, DeviceAsTheCreatedFile) {
+  for (const bool full : {false, true}) {
+    MemoryFileSystem fs;
+    fs.AddDevice("B.SCN");
+    if (full) fs.LimitSize("B.SCN", 0);
+    const Outcome outcome = RunEverything(fs);
+    const std::string what = full ? "full device" : "device";
+    EXPECT_TRUE(fs.Exists("B.SCN")) << what;
+    if (full) {
+      EXPECT_EQ(outcome.result.status, 1) << what;
+      EXPECT_EQ(LastLine(outcome.result), "Disk full at Ref: 24 (save)");
+      EXPECT_EQ(outcome.result.errors, "vek: JOBS.DAT:24: save: B.SCN: disk full\n");
+      EXPECT_EQ(fs.FileBytes("B.SCN"), Bytes());
+    } else {
+      EXPECT_EQ(outcome.result.status, 0) << what;
+      EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery(true));
+    }
+  }
+}
+
 // The report is written as the run goes and reaches the device at the latest when the run ends.
 TEST(FaultInjectionTest, ReportOnAFullDevice) {
   for (uint64_t limit : {0, 100}) {
@@ -363,38 +382,21 @@ TEST(FaultInjectionTest, ReportOnAFullDevice) {
 
 // The real program with its report file on a full device of its own.
 TEST(FaultInjectionTest, ProgramWithTheReportOnAFullDevice) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vek-full-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
-  auto write = [&](const char* name, const Bytes& bytes) {
-    std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  };
+  testing::TemporaryDirectory dir;
   const Bytes source = Scenery(false);
-  write("A.SCN", source);
-  const std::string command = testing::CommandFile(
-      {"input", "A.SCN", "output", "B.SCN", "report", "setrange", "2", "1", "64", "save"});
-  write("JOBS.DAT", Bytes(command.begin(), command.end()));
+  dir.Write("A.SCN", source);
+  dir.Write("JOBS.DAT", testing::CommandFile({"input", "A.SCN", "output", "B.SCN", "report",
+                                              "setrange", "2", "1", "64", "save"}));
   if (mknod((dir / "JOBS.RPT").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
-    std::filesystem::remove_all(dir);
     GTEST_SKIP() << "no device can be made here (mknod not allowed)";
   }
-
-  const std::string shell =
-      "cd '" + dir.string() + "' && '" + VEK_BINARY + "' JOBS </dev/null >console.txt 2>&1";
-  const int status = std::system(shell.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  std::ifstream console(dir / "console.txt", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(console)),
-                         std::istreambuf_iterator<char>());
-  EXPECT_THAT(text, HasSubstr("\r\n\r\nDisk full at the end of the run\r\n"));
-  std::ifstream scenery(dir / "A.SCN", std::ios::binary);
-  EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(scenery)), std::istreambuf_iterator<char>()),
-            source);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
+  testing::ProcessOptions options;
+  options.directory = dir.path();
+  options.args = {"JOBS"};
+  const testing::ProcessResult r = testing::RunProcess(VEK_BINARY, options);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_THAT(r.output, HasSubstr("\r\n\r\nDisk full at the end of the run\r\n"));
+  EXPECT_EQ(dir.Read("A.SCN"), source);
 }
 
 }  // namespace

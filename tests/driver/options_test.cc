@@ -14,8 +14,10 @@
 namespace vek {
 namespace {
 
+using testing::kEndLines;
 using testing::RunArguments;
 using testing::RunResult;
+using testing::StartLines;
 
 TEST(CommandFileNameTest, ExtensionCutFromTheLastPathPartOnly) {
   struct Case {
@@ -38,12 +40,6 @@ TEST(CommandFileNameTest, ExtensionCutFromTheLastPathPartOnly) {
   EXPECT_EQ(CommandWord("../w.d/task.txt"), "../W.D/TASK");
 }
 
-std::string StartLines(std::string_view commandFileName) {
-  return "\r\n" + std::string(kBanner) + "\r\n\r\n\r\n Attempting to open " +
-         std::string(commandFileName) + " (DAT file)\r\n";
-}
-
-const std::string kEndLines = "\r\n" + std::string(kBanner) + "\r\n";
 const std::string kNoArgument = "         requires a command line argument.\r\n\r\n";
 constexpr char kHint[] = "Try 'vek --help'.";
 

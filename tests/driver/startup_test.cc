@@ -13,17 +13,12 @@ namespace {
 
 using testing::CommandFile;
 using testing::InProcessRun;
+using testing::kEndLines;
 using testing::RunCommandFile;
 using testing::RunCommandLine;
 using testing::RunResult;
 using testing::SplitLines;
-
-std::string StartLines(std::string_view commandFileName) {
-  return "\r\n" + std::string(kBanner) + "\r\n\r\n\r\n Attempting to open " +
-         std::string(commandFileName) + " (DAT file)\r\n";
-}
-
-const std::string kEndLines = "\r\n" + std::string(kBanner) + "\r\n";
+using testing::StartLines;
 
 // Counts every request to the file system, to show that nothing was touched.
 class CountingFileSystem : public FileSystem {

@@ -296,5 +296,39 @@ TEST(VerboseTest, WhyNoCreatedFileWasWritten) {
   }
 }
 
+// A console that cannot be written is said once on standard error, in the form of the other
+// lines: with the command file where a run was at work, after the stop's own line where it
+// stopped.
+TEST(ConsoleLostTest, OneLineInTheFormOfTheOthers) {
+  const std::string lost = "the console output could not be written; the run went on without it";
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string text;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"JOBS"}, Job({"save"}), "vek: JOBS.DAT: " + lost + "\n"},
+      {{"--verbose", "JOBS"},
+       Job({"save"}),
+       Summary(kNoChanges, "created B.SCN (" + std::to_string(Source().size()) + " bytes)") +
+           "vek: JOBS.DAT: " + lost + "\n"},
+      {{"JOBS"},
+       Job({"import", "X.EXP", "5"}),
+       "vek: JOBS.DAT:6: import: X.EXP: no such file\nvek: JOBS.DAT: " + lost + "\n"},
+      {{"--help"}, "", "vek: " + lost + "\n"},
+      {{}, "", "vek: no command file was named\nTry 'vek --help'.\nvek: " + lost + "\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.AddFile("A.SCN", Source());
+    fs.AddFile("JOBS.DAT", c.text);
+    ScriptedConsole console;
+    console.outputFails = true;
+    Platform platform{console, fs};
+    EXPECT_EQ(RunVek(platform, std::span<const std::string_view>(c.args)), 1) << c.errors;
+    EXPECT_EQ(console.errors, c.errors);
+  }
+}
+
 }  // namespace
 }  // namespace vek

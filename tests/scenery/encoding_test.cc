@@ -144,6 +144,10 @@ TEST(EncodingTest, FrequencyDisplay) {
       {0x00, 0x00, "(100.00)"}, {0xAB, 0xCD, "(1CD.AB)"},
   };
   for (const auto& c : cases) EXPECT_EQ(FrequencyDisplay(c.low, c.high), c.text);
+  // An NDB's kilohertz: only the high byte's last decimal digit counts.
+  EXPECT_EQ(NdbFrequency(0x85, 0x03), "385");
+  EXPECT_EQ(NdbFrequency(0x05, 0x01), "105");
+  EXPECT_EQ(NdbFrequency(0x99, 0x0C), "299");
 }
 
 TEST(EncodingTest, AngleWords) {

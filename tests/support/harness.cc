@@ -27,6 +27,15 @@ std::vector<std::string> RunResult::ErrorLines() const {
 
 std::vector<std::string> RunResult::ReportLines() const { return SplitLines(report); }
 
+std::string StartLines(std::string_view commandFileName) {
+  std::string lines = "\r\n";
+  lines += kBanner;
+  lines += "\r\n\r\n\r\n Attempting to open ";
+  lines += commandFileName;
+  lines += " (DAT file)\r\n";
+  return lines;
+}
+
 std::string CommandFile(std::initializer_list<std::string_view> items) {
   std::string text;
   for (std::string_view item : items) {

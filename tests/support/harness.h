@@ -26,6 +26,10 @@ struct RunResult {
   std::vector<std::string> ReportLines() const;
 };
 
+// What the console shows before the first item of a command file, and after its END.
+std::string StartLines(std::string_view commandFileName);
+inline const std::string kEndLines = "\r\n" + std::string(kBanner) + "\r\n";
+
 // The items joined by CR LF, followed by the END item.
 std::string CommandFile(std::initializer_list<std::string_view> items);
 

@@ -135,6 +135,37 @@ TEST_F(DumpCommandTest, FailuresNameTheFileAndLeaveTheOutputAsItWas) {
   EXPECT_THAT(fs.FileNames(), ElementsAre("A.SCN", "B.SCN", "BAD.SCN", "BROKEN.TXT", "T.TXT"));
 }
 
+// A signal that asked the program to end, while standard input was read or after the text was
+// read: nothing is written, and the older file stays.
+TEST_F(DumpCommandTest, InterruptedAssemblyWritesNothing) {
+  const std::string text = WriteText();
+  fs.AddFile("B.SCN", "old");
+  struct Case {
+    std::string_view textName;
+    std::string_view output;
+    bool whileReading;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"-", "B.SCN", true, "vek-dump: B.SCN: Interrupted\n"},
+      {"T.TXT", "B.SCN", false, "vek-dump: B.SCN: Interrupted\n"},
+      {"T.TXT", "-", false, "vek-dump: standard output: Interrupted\n"},
+  };
+  for (const Case& c : cases) {
+    console = ScriptedConsole();
+    console.answers = {"# VEK scenery text"};
+    console.interruptWhileReading = c.whileReading;
+    console.interruptAt = c.whileReading ? 0 : 1;
+    const Outcome o = Run({"--assemble", c.textName, c.output});
+    EXPECT_EQ(o.status, 1) << c.errors;
+    EXPECT_EQ(o.errors, c.errors);
+    EXPECT_EQ(o.out, "") << c.errors;
+    EXPECT_EQ(fs.FileText("B.SCN"), "old") << c.errors;
+    EXPECT_THAT(fs.FileNames(), ElementsAre("A.SCN", "B.SCN", "T.TXT")) << c.errors;
+  }
+  EXPECT_EQ(fs.FileText("T.TXT"), text);
+}
+
 TEST_F(DumpCommandTest, HelpVersionAndWrongArguments) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -8,10 +8,12 @@ the map is well-formed XML with exactly one marker per element, each at the posi
 reads from the scenery file itself, with the report's class counts, one course arrow per ILS,
 the centre mark at the header's centre, and the elements of one position in one group. Also
 checks --help, --version, "-" as output, a comparison of the scenery with itself, a private
-full device as output, and the failures.
+full device as output, a file size limit, and the failures.
 """
 import os
+import resource
 import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -248,7 +250,19 @@ def main():
     os.close(writer)
     if r.returncode != 1 or r.stderr.decode() != "vek-map: standard output: cannot be written\n":
         fail("vek-map - into a closed pipe: %d %r" % (r.returncode, r.stderr))
-    leftovers = [n for n in os.listdir(work) if n.endswith(".tmp")]
+    # A map larger than the file size limit: a failed write like any other, the older map kept.
+    def limit_file_size():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+    with open(os.path.join(work, "EXAMPLE.svg"), "rb") as f:
+        older = f.read()
+    r = subprocess.run([vek_map, "EXAMPLE.SCN"], cwd=work, capture_output=True,
+                       preexec_fn=limit_file_size)
+    with open(os.path.join(work, "EXAMPLE.svg"), "rb") as f:
+        kept = f.read() == older
+    if r.returncode != 1 or r.stderr.decode() != "vek-map: EXAMPLE.svg: disk full\n" or not kept:
+        fail("vek-map over the file size limit: %d %r" % (r.returncode, r.stderr))
+    leftovers = [n for n in os.listdir(work) if ".vek-" in n]
     if leftovers:
         fail("temporary names left: %s" % leftovers)
 

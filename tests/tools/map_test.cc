@@ -832,6 +832,25 @@ TEST(MapCommandTest, MapIsReplacedWholeAndADeviceIsKept) {
   EXPECT_EQ(fs.FileNames(), (std::vector<std::string>{"FIELD.SCN", "FIELD.svg", "FULL", "SINK"}));
 }
 
+// A signal that asked the program to end before the map was written: no map, neither as a file
+// nor on standard output, and the older map kept.
+TEST(MapCommandTest, InterruptedProgramWritesNoMap) {
+  for (std::string_view map : {"FIELD.svg", "-"}) {
+    MemoryFileSystem fs;
+    fs.AddFile("FIELD.SCN", Fixture());
+    fs.AddFile("FIELD.svg", "an older map");
+    std::string out, errors;
+    const std::string_view args[] = {"FIELD.SCN", map};
+    EXPECT_EQ(RunMapCommand(args, fs, out, errors, [] { return true; }), 1) << map;
+    EXPECT_EQ(errors, "vek-map: " + std::string(map == "-" ? "standard output" : map) +
+                          ": interrupted by a signal\n")
+        << map;
+    EXPECT_EQ(out, "") << map;
+    EXPECT_EQ(fs.FileText("FIELD.svg"), "an older map") << map;
+    EXPECT_EQ(fs.FileNames(), (std::vector<std::string>{"FIELD.SCN", "FIELD.svg"})) << map;
+  }
+}
+
 TEST(MapCommandTest, OptionsAndTheirAnswers) {
   const std::string hint = "Try 'vek-map --help'.\n";
   const std::string version = "vek-map (VEK version 02)\n";
