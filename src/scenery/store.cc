@@ -57,6 +57,37 @@ void ElementStore::GetElement(int cls, int number, Body& out) const {
   if (got != length) Fail(Failure::kAccessError, name, "shorter than its index says");
 }
 
+int ElementStore::GetElements(int cls, int first, int last, size_t limit, Body& out) const {
+  const ElementEntry& head = Entry(cls, first);
+  if (head.replacement > 0 || head.end < head.start) {
+    GetElement(cls, first, out);
+    return 1;
+  }
+  // One read for a stretch of the source in place of one for each body.
+  uint32_t end = head.end;
+  int taken = 1;
+  while (first + taken <= last) {
+    const ElementEntry& next = Entry(cls, first + taken);
+    if (next.replacement > 0 || next.end < next.start || next.start != end + 1 ||
+        next.end - head.start + 1 > limit) {
+      break;
+    }
+    end = next.end;
+    ++taken;
+  }
+  if (taken == 1) {
+    GetElement(cls, first, out);
+    return 1;
+  }
+  const size_t length = end - head.start + 1;
+  out.resize(length);
+  size_t got = 0;
+  if (source_ == nullptr) Fail(Failure::kAccessError);
+  Require(source_->ReadAt(head.start, out, &got), sourceName_);
+  if (got != length) Fail(Failure::kAccessError, sourceName_, "shorter than its index says");
+  return taken;
+}
+
 Body ElementStore::GetElement(int cls, int number) const {
   Body body;
   GetElement(cls, number, body);

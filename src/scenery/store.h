@@ -82,6 +82,10 @@ class ElementStore {
   // Fills out with the current body of element (cls, number), which the caller has checked.
   void GetElement(int cls, int number, Body& out) const;
   Body GetElement(int cls, int number) const;
+  // Fills out with the bodies of element (cls, first) and of the elements after it up to last
+  // that lie unchanged right behind each other in the source, together at most limit bytes
+  // (always at least the first), and returns how many it took.
+  int GetElements(int cls, int first, int last, size_t limit, Body& out) const;
   void StoreElement(int cls, int number, std::span<const uint8_t> body, int32_t sizeDelta);
   // Adds an element at the end of its class and returns its number.
   int AppendElement(int cls, std::span<const uint8_t> body);

@@ -86,6 +86,42 @@ TEST_F(StoreTest, UnchangedBodyIsTheSourceRecord) {
   EXPECT_EQ(store_->GetElement(kPolygonClass, 3), Pattern(10, 120));
 }
 
+// Polygons 1 to 5 lie back to back in the source at 100 to 149; a sixth after a gap at 160.
+TEST_F(StoreTest, StretchesOfUnchangedBodiesAreReadTogether) {
+  store_->IndexElement(kPolygonClass, {.start = 160, .end = 169, .length = 10, .range = 128});
+  const Bytes stored = Pattern(4, 0xA0);
+  store_->StoreElement(kPolygonClass, 3, stored, -6);
+  struct Case {
+    int first, last;
+    size_t limit;
+    int taken;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {1, 6, 1000, 2, Pattern(20, 100)},  // up to the changed third
+      {1, 6, 20, 2, Pattern(20, 100)},    // the limit reached exactly
+      {1, 6, 19, 1, Pattern(10, 100)},
+      {1, 6, 5, 1, Pattern(10, 100)},  // a body longer than the limit still comes whole
+      {1, 1, 1000, 1, Pattern(10, 100)},
+      {3, 6, 1000, 1, stored},
+      {4, 6, 1000, 2, Pattern(20, 130)},  // not across the gap
+      {6, 6, 1000, 1, Pattern(10, 160)},
+  };
+  for (const Case& c : cases) {
+    Bytes out;
+    EXPECT_EQ(store_->GetElements(kPolygonClass, c.first, c.last, c.limit, out), c.taken)
+        << c.first << " " << c.limit;
+    EXPECT_EQ(out, c.bytes) << c.first << " " << c.limit;
+  }
+  // Once written, the changed body comes from the temporary file, still alone.
+  store_->WritePending();
+  Bytes out;
+  EXPECT_EQ(store_->GetElements(kPolygonClass, 2, 6, 1000, out), 1);
+  EXPECT_EQ(out, Pattern(10, 110));
+  EXPECT_EQ(store_->GetElements(kPolygonClass, 3, 6, 1000, out), 1);
+  EXPECT_EQ(out, stored);
+}
+
 TEST_F(StoreTest, StoreMovesTheLaterClassesAndTheSizeWord) {
   const Bytes before = store_->headerBlock;
   store_->StoreElement(kPolygonClass, 5, Pattern(17, 1), 7);

@@ -10,13 +10,18 @@ namespace vek {
 
 namespace {
 
+// Unchanged bodies that follow each other in the source are read back a stretch at a time, small
+// enough to stay inside the source's read buffer.
+constexpr size_t kSaveReadLimit = 4096;
+
 void WriteCreatedFile(Run& run, BufferedFileSink& out) {
   ElementStore& store = run.store;
   out.Put(store.headerBlock.data(), store.headerBlock.size());
   for (int cls = 1; cls <= kClassCount; ++cls) {
     StopIfInterrupted(run.platform.console);
-    for (int n = 1; n <= store.Count(cls); ++n) {
-      store.GetElement(cls, n, run.scratch);
+    const int count = store.Count(cls);
+    for (int n = 1; n <= count;) {
+      n += store.GetElements(cls, n, count, kSaveReadLimit, run.scratch);
       out.Put(run.scratch.data(), run.scratch.size());
     }
     out.Put(&kTerminator, 1);
