@@ -37,7 +37,8 @@ constexpr std::string_view kHelp =
     "after \"Interrupted\". With --check: 0 nothing found or only notes,\n"
     "1 warnings or errors, 2 the command file cannot be read.\n"
     "\n"
-    "vek-map SCENERY [OUTPUT.svg] draws a scenery file as a map.\n"
+    "vek-map SCENERY [OUTPUT.svg] draws a scenery file as a map, and with --compare\n"
+    "what a run changed; vek-dump SCENERY prints it as text for review and diff.\n"
     "See vek(1) and share/doc/vek/commands.md for every instruction.\n";
 
 // The banner's name and version, as the run shows them, and the licence.

@@ -27,7 +27,7 @@ constexpr std::string_view kVersion = "vek-dump (VEK version 02)\n";
 // Longer lines are no text this program wrote, and are not held in memory.
 constexpr size_t kLongestLine = 1 << 20;
 
-std::string FileMessage(FileError error) { return FailureText(FailureFor(error)); }
+std::string FileMessage(FileError error) { return std::string(FailureCause(FailureFor(error))); }
 
 // A text file read in blocks, one line at a time.
 class FileLines : public TextLines {
@@ -95,8 +95,7 @@ int Dump(FileSystem& files, const std::string& name, bool json, bool offsets, st
          std::vector<Problem>& failures) {
   std::unique_ptr<File> file;
   if (FileError e = files.Open(name, OpenMode::kRead, &file); e != FileError::kNone) {
-    failures.push_back(
-        {name, e == FileError::kFileNotFound ? std::string(kBadSourceMessage) : FileMessage(e)});
+    failures.push_back({name, FileMessage(e)});
     return 1;
   }
   DumpedScenery scenery;
@@ -136,7 +135,7 @@ int Assemble(Platform& platform, const std::string& textName, const std::string&
   // A signal may have cut standard input short: what was read is neither judged nor written.
   if (platform.console.Interrupted()) {
     failures.push_back({outputName == "-" ? std::string("standard output") : outputName,
-                        FailureText(Failure::kInterrupted)});
+                        std::string(FailureCause(Failure::kInterrupted))});
     return 1;
   }
   if (!assembly.ok()) {

@@ -98,12 +98,12 @@ TEST_F(DumpCommandTest, FailuresNameTheFileAndLeaveTheOutputAsItWas) {
     std::string errors;
   };
   const Case cases[] = {
-      {{"NONE.SCN"}, {}, "vek-dump: NONE.SCN: Bad source file request...\n"},
+      {{"NONE.SCN"}, {}, "vek-dump: NONE.SCN: no such file\n"},
       {{"BAD.SCN"}, {}, "vek-dump: BAD.SCN: Corrupt file; cannot proceed [hcode: 65 / 52\n"},
       {{"--json", "BAD.SCN"},
        {},
        "vek-dump: BAD.SCN: Corrupt file; cannot proceed [hcode: 65 / 52\n"},
-      {{"--assemble", "NONE.TXT", "B.SCN"}, {}, "vek-dump: NONE.TXT: File not found\n"},
+      {{"--assemble", "NONE.TXT", "B.SCN"}, {}, "vek-dump: NONE.TXT: no such file\n"},
       {{"--assemble", "BROKEN.TXT", "B.SCN"},
        {},
        "vek-dump: BROKEN.TXT:1: the header has no offset 1 line\n"},
@@ -113,7 +113,7 @@ TEST_F(DumpCommandTest, FailuresNameTheFileAndLeaveTheOutputAsItWas) {
       {{"--assemble", "T.TXT", "t.txt"},
        {},
        "vek-dump: t.txt: is the text being assembled; name another output file\n"},
-      {{"--assemble", "T.TXT", "NODIR/B.SCN"}, {}, "vek-dump: NODIR/B.SCN: Path not found\n"},
+      {{"--assemble", "T.TXT", "NODIR/B.SCN"}, {}, "vek-dump: NODIR/B.SCN: no such directory\n"},
   };
   for (const Case& c : cases) {
     for (const std::string& line : c.input) console.answers.push_back(line);
@@ -130,7 +130,7 @@ TEST_F(DumpCommandTest, FailuresNameTheFileAndLeaveTheOutputAsItWas) {
   fs.LimitSize("B.SCN", 20);
   const Outcome full = Run({"--assemble", "T.TXT", "B.SCN"});
   EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.errors, "vek-dump: B.SCN: Disk full\n");
+  EXPECT_EQ(full.errors, "vek-dump: B.SCN: disk full\n");
   EXPECT_EQ(fs.FileText("B.SCN"), "old");
   EXPECT_THAT(fs.FileNames(), ElementsAre("A.SCN", "B.SCN", "BAD.SCN", "BROKEN.TXT", "T.TXT"));
 }
@@ -147,9 +147,9 @@ TEST_F(DumpCommandTest, InterruptedAssemblyWritesNothing) {
     std::string errors;
   };
   const Case cases[] = {
-      {"-", "B.SCN", true, "vek-dump: B.SCN: Interrupted\n"},
-      {"T.TXT", "B.SCN", false, "vek-dump: B.SCN: Interrupted\n"},
-      {"T.TXT", "-", false, "vek-dump: standard output: Interrupted\n"},
+      {"-", "B.SCN", true, "vek-dump: B.SCN: interrupted by a signal\n"},
+      {"T.TXT", "B.SCN", false, "vek-dump: B.SCN: interrupted by a signal\n"},
+      {"T.TXT", "-", false, "vek-dump: standard output: interrupted by a signal\n"},
   };
   for (const Case& c : cases) {
     console = ScriptedConsole();
