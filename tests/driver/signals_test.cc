@@ -170,7 +170,8 @@ TEST(SignalsTest, TwoRunsInOneDirectory) {
       EXPECT_EQ(r->exitStatus, 1) << round;
       EXPECT_THAT(r->output, EndsWith("\r\n\r\nPath/File access error at Ref: 5 (report)\r\n"))
           << round;
-      EXPECT_THAT(r->errors, HasSubstr("another run holds this directory's temporary file")) << round;
+      EXPECT_THAT(r->errors, HasSubstr("another run holds this directory's temporary file"))
+          << round;
     }
     EXPECT_TRUE(one.exitStatus == 0 || second.exitStatus == 0) << round;
     EXPECT_EQ(dir.Read("JOBS.RPT"), report) << round;
