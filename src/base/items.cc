@@ -165,11 +165,11 @@ std::string LowerCase(std::string_view text) {
   return result;
 }
 
-bool HasBareLineFeed(std::string_view data) {
+size_t FirstBareLineFeed(std::string_view data) {
   for (size_t i = 0; i < data.size(); ++i) {
-    if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) return true;
+    if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) return i;
   }
-  return false;
+  return std::string_view::npos;
 }
 
 }  // namespace vek

@@ -73,7 +73,10 @@ std::string_view TrimBlanks(std::string_view text);
 // Letters A to Z made lower case; no other character changes.
 std::string LowerCase(std::string_view text);
 
-// True when a LF stands anywhere without a CR directly before it.
-bool HasBareLineFeed(std::string_view data);
+// The position of the first LF without a CR directly before it; npos when there is none.
+size_t FirstBareLineFeed(std::string_view data);
+inline bool HasBareLineFeed(std::string_view data) {
+  return FirstBareLineFeed(data) != std::string_view::npos;
+}
 
 }  // namespace vek

@@ -232,7 +232,7 @@ class Checker {
 
   // Reads the items as start-up does; false when no instruction would run.
   bool Load() {
-    const size_t bareLineFeed = FirstBareLineFeed();
+    const size_t bareLineFeed = FirstBareLineFeed(data_);
     ItemReader reader(data_);
     items_.resize(1);
     bool endFound = false;
@@ -282,13 +282,6 @@ class Checker {
     } while (more && more->empty());
     if (more) Add(reader.line(), Severity::kNote, "the items after 'END' are ignored");
     return true;
-  }
-
-  size_t FirstBareLineFeed() const {
-    for (size_t i = 0; i < data_.size(); ++i) {
-      if (data_[i] == '\n' && (i == 0 || data_[i - 1] != '\r')) return i;
-    }
-    return std::string_view::npos;
   }
 
   int LineAt(size_t position) const {
