@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -317,6 +319,37 @@ std::string SmallText(const std::string& chainOne) {
   return text;
 }
 
+// A text whose records, of bytes in all, stand in chain full: records of at most 16,000 bytes,
+// each its start, its length word and zeros.
+std::string TextWithRecordBytes(int full, size_t bytes) {
+  std::string text = "header\nsize auto\n";
+  for (int cls = 1; cls <= 9; ++cls) text += "offset " + std::to_string(cls) + " auto\n";
+  text += "centre 00 00 00 00 00 00 00 00\n0002: 00 00 00 00 00 00\n";
+  for (int cls = 1; cls <= 9; ++cls) {
+    text += "chain " + std::to_string(cls) + "\n";
+    for (size_t left = cls == full ? bytes : 0; left > 0;) {
+      const size_t length = std::min<size_t>(left, 16000);
+      left -= length;
+      char head[32];
+      std::snprintf(head, sizeof head, "element\n3E %02zX %02zX", length % 256, length / 256);
+      text += head;
+      for (size_t k = 3; k < length; ++k) text += k % 16 == 0 ? "\n00" : " 00";
+      text += "\n";
+    }
+  }
+  return text;
+}
+
+// 34 header bytes and 9 terminators: 65,492 bytes of records make the largest scenery, whether
+// the last byte comes in the last chain or before the last chain begins.
+TEST(DumpTest, TheLargestSceneryAssembles) {
+  for (int full : {1, 9}) {
+    const Assembly assembly = AssembleScenery(TextWithRecordBytes(full, 65492));
+    EXPECT_EQ(assembly.message, "") << "records in chain " << full;
+    EXPECT_EQ(assembly.bytes.size(), 65535u) << "records in chain " << full;
+  }
+}
+
 TEST(DumpTest, TextsThatFormNoSceneryAreRefusedNamingTheLine) {
   const std::string text = FixtureText();
   std::string bigRecord = "element\n";  // line 15, then 16 bytes a line
@@ -354,6 +387,12 @@ TEST(DumpTest, TextsThatFormNoSceneryAreRefusedNamingTheLine) {
       // 34 header bytes, chain 1's terminator, then 16 bytes a line from line 16 on: line
       // 16 + 4093 takes the file past 65,535 bytes (35 + 16 * 4094 = 65,539).
       {"over 65,535 bytes", SmallText(bigRecord), 4109,
+       "the scenery would be longer than 65,535 bytes"},
+      // Five records of chain 9 from line 23, the last byte on line 4121; or of chain 8, chain 9
+      // beginning on line 4121.
+      {"65,536 bytes", TextWithRecordBytes(9, 65493), 4121,
+       "the scenery would be longer than 65,535 bytes"},
+      {"65,536 bytes with chain 9", TextWithRecordBytes(8, 65493), 4121,
        "the scenery would be longer than 65,535 bytes"},
       // Element k of chain 1 on line 13 + 2k.
       {"601 elements in a class", SmallText(manyRecords), 1215,

@@ -83,6 +83,20 @@ TEST_F(LineTest, LineGetsTimeOfDayColours) {
   EXPECT_EQ(Created(), Replaced(source, kLineClass, 2, body));
 }
 
+// 255 is the largest colour a byte holds; the next value is refused (see ChecksInOrder).
+TEST_F(LineTest, ColourValuesUpTo255AreTaken) {
+  const Bytes source = SceneryBuilder().Line(7, {{0, 0}, {10, 0}}, {}).Build();
+  RunJob(source, {"find", "number", "1", "color", "255", "255", "255", "line", "save"});
+  ASSERT_EQ(result.status, 0) << result.console;
+  EXPECT_THAT(LinesBefore(ReportLines(), "line"),
+              ElementsAre("changing line # 1  to day: 255  dusk: 255  nite: 255 "));
+  const Bytes body = Record(Created(), kLineClass, 1);
+  ASSERT_EQ(body.size(), Record(source, kLineClass, 1).size() + 29);
+  EXPECT_EQ(body[36], 255);  // night
+  EXPECT_EQ(body[48], 255);  // dusk
+  EXPECT_EQ(body[53], 255);  // day
+}
+
 TEST_F(LineTest, TaxiwayWithThreePoints) {
   // The byte after point 0 does not matter: the first segment is always dotted.
   const Bytes source =

@@ -169,6 +169,24 @@ TEST(IlsHeadingTest, CourseAndNorthCorrectionGiveTheHeading) {
   }
 }
 
+// A course equal to the north correction gives heading 0, which replaces the one in force for
+// the next library object.
+TEST(IlsHeadingTest, CourseEqualToTheNorthCorrectionGivesHeadingZero) {
+  MemoryFileSystem fs;
+  const Bytes gate = ElementRecord(kGateClass, {.length = 40});
+  fs.AddFile("OBJ.SCN", LibraryObject(gate, {{'h', 31}}));
+  // Course word 810 is 270 degrees; the patch at 31 is the record's bytes 29 and 30.
+  ASSERT_EQ(RunItems(fs, OneIls("110.30", 810),
+                     {"heading", "90", "fsnorth", "270", "guils", "110.30", "lib", "OBJ.SCN"})
+                .status,
+            0);
+  const std::vector<Bytes> gates = ClassRecords(fs.FileBytes("B.SCN"), kGateClass);
+  ASSERT_EQ(gates.size(), 1u);
+  Bytes expected = gate;
+  expected[29] = expected[30] = 0;
+  EXPECT_EQ(gates[0], expected);
+}
+
 TEST(IlsHeadingTest, NegativeHeadingKeepsTheHeadingButTakesPositionAndRange) {
   testing::InProcessRun r(OneIls("110.30", 0));
   ParameterState& p = r.run->parameters;

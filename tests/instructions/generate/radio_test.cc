@@ -160,6 +160,18 @@ TEST_F(ComTest, ValuesThatFitNoByteRefuseTheRecord) {
   }
 }
 
+// 255 is the largest runway value a byte holds; 256 is refused above.
+TEST_F(ComTest, RunwayValuesUpTo255AreTaken) {
+  ASSERT_EQ(RunItems({"freq", "121.75", "rwyne", "255", "rwyse", "255", "rwysw", "255", "rwynw",
+                      "255", "com"})
+                .status,
+            0);
+  const std::vector<Bytes> navaids = Navaids();
+  ASSERT_EQ(navaids.size(), 2u);
+  const Bytes block = {30, 17, 0, 117, 33, 255, 255, 255, 255, 30, 55, 82, 60, 32, 32, 32, 0};
+  EXPECT_EQ(navaids[1], Concat(Head(45, 128), block));
+}
+
 TEST_F(ComTest, RefusedRecordKeepsTheParameters) {
   ASSERT_EQ(RunItems({"freq", "121.75", "msg1", "HI", "range", "7", "rwyne", "300", "com", "rwyne",
                       "5", "com"})

@@ -156,6 +156,7 @@ TEST(SaveTest, FailedWriteRemovesTheCreatedFile) {
     const char* what;
     void (*inject)(MemoryFileSystem&);
     const char* notice;
+    std::vector<std::string> items = {"report", "save"};
   };
   const Case cases[] = {
       {"full device", [](MemoryFileSystem& fs) { fs.LimitSize("B.SCN", 100); },
@@ -171,12 +172,19 @@ TEST(SaveTest, FailedWriteRemovesTheCreatedFile) {
          fs.InjectFailure("B.SCN", MemoryFileSystem::Operation::kClose, FileError::kDiskFull, 2);
        },
        "Disk full at Ref: 6 (save)"},
+      // The first save's whole file must not pass for the second's.
+      {"second save at a full device",
+       [](MemoryFileSystem& fs) {
+         fs.InjectFailure("B.SCN", MemoryFileSystem::Operation::kWrite, FileError::kDiskFull, 2);
+       },
+       "Disk full at Ref: 7 (save)",
+       {"report", "save", "save"}},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
     c.inject(fs);
     const Bytes source = Scenery({}).Build();
-    const RunResult result = testing::RunJob(fs, source, {"report", "save"});
+    const RunResult result = testing::RunJob(fs, source, c.items);
     EXPECT_EQ(result.status, 1) << c.what;
     EXPECT_THAT(result.ConsoleLines(), Contains(c.notice)) << c.what;
     EXPECT_FALSE(fs.Exists("B.SCN")) << c.what;
