@@ -246,6 +246,10 @@ class WatchingFileSystem : public FileSystem {
     ++writes;
     return inner.Remove(name);
   }
+  FileError Clear(std::string_view name, std::optional<FileAccess>* removed) override {
+    ++writes;
+    return inner.Clear(name, removed);
+  }
   bool SameFile(std::string_view a, std::string_view b) override { return inner.SameFile(a, b); }
   EntryKind Lookup(std::string_view name) override { return inner.Lookup(name); }
 

@@ -165,10 +165,9 @@ TEST(SaveTest, FailedWriteRemovesTheCreatedFile) {
          fs.InjectFailure("B.SCN", MemoryFileSystem::Operation::kWrite, FileError::kAccessError);
        },
        "Path/File access error at Ref: 6 (save)"},
-      // The report's own open and close of the created file comes first.
       {"failure at close",
        [](MemoryFileSystem& fs) {
-         fs.InjectFailure("B.SCN", MemoryFileSystem::Operation::kClose, FileError::kDiskFull, 2);
+         fs.InjectFailure("B.SCN", MemoryFileSystem::Operation::kClose, FileError::kDiskFull);
        },
        "Disk full at Ref: 6 (save)"},
   };
