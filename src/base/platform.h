@@ -27,6 +27,7 @@ struct FileAccess {
   uint32_t mode = 0;
   uint32_t user = 0;
   uint32_t group = 0;
+  bool operator==(const FileAccess&) const = default;
 };
 
 enum class FileError {

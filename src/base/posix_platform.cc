@@ -688,9 +688,10 @@ bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
   std::string pathB = Resolve(b);
   // One path is one file when it exists and one name when it does not.
   if (pathA == pathB) return true;
-  const NameCache::Status stA = names_->StatusOf(pathA);
-  const NameCache::Status stB = names_->StatusOf(pathB);
-  if (stA.exists && stB.exists) return stA.device == stB.device && stA.inode == stB.inode;
+  if (const NameCache::Status stA = names_->StatusOf(pathA); stA.exists) {
+    const NameCache::Status stB = names_->StatusOf(pathB);
+    if (stB.exists) return stA.device == stB.device && stA.inode == stB.inode;
+  }
   std::string givenA(a), givenB(b);
   for (char& c : givenA) c = c == '\\' ? '/' : c;
   for (char& c : givenB) c = c == '\\' ? '/' : c;

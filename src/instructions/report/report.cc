@@ -26,7 +26,9 @@ std::string RefusedTemporaryFile(const Run& run, const File& temporary) {
   const std::optional<FileIdentity> file = temporary.Identity();
   if (!file) return {};
   // The run's bodies would change the file under its other name.
-  if (file->links > 1) return "has more than one name (a hard link), so it cannot be the lock";
+  if (file->links > 1) {
+    return "has more than one name (a hard link), so it cannot be the run's own temporary file";
+  }
   const std::optional<FileIdentity>& command = run.command.commandFile;
   if (command && file->SameFileAs(*command)) {
     return "the same file as the command file " + run.command.commandFileName;
@@ -43,6 +45,10 @@ void OpenReportAndTemporaryFiles(Run& run) {
   const std::string reportLine = " Attempting to open " + f.reportName + " (report file)";
   std::string name = f.outputDirectory + "vek.xxx";
   const std::string temporaryLine = " Attempting to open " + name + " (temporary file)";
+  // The command file reached under the report's name loses that name before the report is made
+  // there, so it is never emptied; a bind mount, whose name cannot be removed, stops the run.
+  const bool reportIsCommandFile =
+      !f.reportName.empty() && files.SameFile(f.reportName, run.command.commandFileName);
   std::unique_ptr<File> temporary;
   const FileError opened = files.Open(name, OpenMode::kUpdate, &temporary);
   std::string refused;
@@ -59,18 +65,17 @@ void OpenReportAndTemporaryFiles(Run& run) {
     Require(opened, name);
   }
   run.console.Line(reportLine);
-  // The command file reached under the report's name loses that name before the report is made
-  // there, so it is never emptied; a bind mount, whose name cannot be removed, stops the run.
-  FileError error = FileError::kNone;
-  if (!f.reportName.empty() && files.SameFile(f.reportName, run.command.commandFileName)) {
-    error = files.Remove(f.reportName);
-  }
+  FileError error = reportIsCommandFile ? files.Remove(f.reportName) : FileError::kNone;
   std::unique_ptr<File> report;
   if (error == FileError::kNone) error = files.Open(f.reportName, OpenMode::kReplace, &report);
   if (error != FileError::kNone) {
     // Nothing was written to it yet: the run leaves no temporary file of its own behind.
     (void)files.Remove(name);
     temporary->Discard();
+    if (reportIsCommandFile) {
+      Fail(FailureFor(error), f.reportName,
+           "the same file as the command file " + run.command.commandFileName);
+    }
     Require(error, f.reportName, "no input file was named, and it names the report file");
   }
   run.open.reportFile = report->Identity();

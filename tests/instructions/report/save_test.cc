@@ -183,6 +183,26 @@ TEST(SaveTest, FailedWriteRemovesTheCreatedFile) {
   }
 }
 
+// The created file gets the access of the earlier one the report removed under its name, not a
+// name given after the report; an export file that of the file it replaces.
+TEST(SaveTest, CreatedFileKeepsTheAccessOfTheEarlierOne) {
+  const FileAccess earlier{0600, 1234, 5678};
+  for (const bool renamed : {false, true}) {
+    MemoryFileSystem fs;
+    fs.AddFile("B.SCN", "earlier");
+    fs.AddFile("E.EXP", "earlier");
+    fs.SetAccess("B.SCN", earlier);
+    fs.SetAccess("E.EXP", earlier);
+    std::vector<std::string> items = {"report", "export", "E.EXP", "2", "1", "save"};
+    if (renamed) items.insert(items.end() - 1, {"output", "C.SCN"});
+    const RunResult result = testing::RunJob(fs, Scenery({}).Build(), items);
+    ASSERT_EQ(result.status, 0) << result.console;
+    EXPECT_EQ(fs.Access(renamed ? "C.SCN" : "B.SCN"),
+              renamed ? MemoryFileSystem::kNewFileAccess : earlier);
+    EXPECT_EQ(fs.Access("E.EXP"), earlier);
+  }
+}
+
 TEST(SaveTest, BeforeTheReportStops) {
   MemoryFileSystem fs;
   const RunResult result = testing::RunJob(fs, Scenery({}).Build(), {"save"});
