@@ -116,6 +116,16 @@ class NameCache {
     statuses_.clear();
   }
 
+  // What the umask leaves of a new file's permissions, looked at once: VEK never changes it.
+  mode_t CreationMode() {
+    if (!creationMode_) {
+      const mode_t mask = umask(0);
+      umask(mask);
+      creationMode_ = 0666 & ~mask;
+    }
+    return *creationMode_;
+  }
+
   // A temporary file took the place of path, or was removed.
   void Replaced(const std::string& temporary, const std::string& path) {
     Changed(temporary);
@@ -126,6 +136,7 @@ class NameCache {
   // Keyed by the resolved directory followed by the component as written.
   std::unordered_map<std::string, std::string> components_;
   std::unordered_map<std::string, Status> statuses_;
+  std::optional<mode_t> creationMode_;
 };
 
 namespace {
@@ -204,16 +215,6 @@ int OpenLockable(const std::string& path, struct stat* st) {
     return -1;
   }
   return fd;
-}
-
-// What the umask leaves of a new file's permissions, looked at once: VEK never changes it.
-mode_t CreationMode() {
-  static const mode_t mode = [] {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-  }();
-  return mode;
 }
 
 class PosixFile : public File {
@@ -402,7 +403,7 @@ class WholeFile : public PosixFile {
   // bits are not handed on, as a copy does not; an owner that cannot be given leaves the group.
   void GiveAccess() {
     if (!access_) {
-      (void)fchmod(fd_, CreationMode());
+      (void)fchmod(fd_, names_->CreationMode());
       return;
     }
     if (fchown(fd_, access_->user, access_->group) != 0) {
@@ -619,8 +620,8 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
     return FileError::kAccessError;
   }
   // Files created empty are only written (report, created and export files).
-  auto opened = std::make_unique<PosixFile>(fd, mode == OpenMode::kRead, std::string(),
-                                            IdentityOf(st));
+  auto opened =
+      std::make_unique<PosixFile>(fd, mode == OpenMode::kRead, std::string(), IdentityOf(st));
   if (mode == OpenMode::kRead) opened->RememberLength(static_cast<uint64_t>(st.st_size));
   *file = std::move(opened);
   return FileError::kNone;

@@ -485,9 +485,9 @@ class Checker {
   void Needed(const std::string& path, int line, int slot, const std::string& name,
               std::string_view what) {
     if (!IsFileName(path)) return Stop(line, slot, NoFileName(what, path));
-    for (const auto& [written, kind] : {std::pair{&reportName_, "report"},
-                                        std::pair{&temporary_, "temporary"}}) {
-      if (files_.SameFile(path, *written)) {
+    for (const auto& [written, kind] :
+         {std::pair{&reportName_, "report"}, std::pair{&temporary_, "temporary"}}) {
+      if (!written->empty() && files_.SameFile(path, *written)) {
         return Stop(line, slot,
                     "the " + std::string(what) + " file " + Quoted(path) + " is the " + kind +
                         " file, which the run goes on writing");

@@ -224,8 +224,7 @@ TEST_F(PosixPlatformTest, WholeFileAccess) {
   umask(mask);
   Make("old.scn", "old");
   ASSERT_EQ(chmod(Path("old.scn").c_str(), 04750), 0);
-  const FileAccess handed{0604, static_cast<uint32_t>(geteuid()),
-                          static_cast<uint32_t>(getegid())};
+  const FileAccess handed{0604, static_cast<uint32_t>(geteuid()), static_cast<uint32_t>(getegid())};
   struct Case {
     const char* name;
     bool inherit;

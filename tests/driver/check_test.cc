@@ -142,8 +142,7 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "it is made before\n"
        "JOBS.DAT:11: note: the items after 'END' are ignored\n"
        "JOBS.DAT: 0 errors, 2 warnings\n"},
-      {"files the run writes, read back",
-       prefix + "import,jobs.rpt,2\r\nlib,VEK.XXX\r\nEND\r\n",
+      {"files the run writes, read back", prefix + "import,jobs.rpt,2\r\nlib,VEK.XXX\r\nEND\r\n",
        "JOBS.DAT:2: error: the import file 'jobs.rpt' is the report file, which the run goes on "
        "writing\n"
        "JOBS.DAT:3: error: the library file 'VEK.XXX' is the temporary file, which the run goes on "

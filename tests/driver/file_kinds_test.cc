@@ -560,8 +560,7 @@ TEST(FileAccessTest, ReplacedFilesKeepModeAndOwner) {
     struct stat st {};
     ASSERT_EQ(lstat((dir / name).c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
-    EXPECT_EQ(st.st_mode & 07777, name == std::string("VICTIM.TXT") ? 0600 : 0666 & ~mask)
-        << name;
+    EXPECT_EQ(st.st_mode & 07777, name == std::string("VICTIM.TXT") ? 0600 : 0666 & ~mask) << name;
   }
 }
 
@@ -584,9 +583,9 @@ TEST(SourceChangeTest, SourceRewrittenAtTheSaveQuestion) {
     const std::string what = rewritten.empty() ? "emptied" : "other bytes";
     TemporaryDirectory dir;
     dir.Write("A.SCN", source);
-    dir.Write("JOBS.DAT", testing::CommandFile({"input", "A.SCN", "output", "B.SCN", "report",
-                                                "setrange", "2", "1", "64", "delete", "3", "1",
-                                                "save"}));
+    dir.Write("JOBS.DAT",
+              testing::CommandFile({"input", "A.SCN", "output", "B.SCN", "report", "setrange", "2",
+                                    "1", "64", "delete", "3", "1", "save"}));
     struct stat before {};
     ASSERT_EQ(stat((dir / "A.SCN").c_str(), &before), 0);
     testing::ProcessOptions options;
@@ -604,9 +603,9 @@ TEST(SourceChangeTest, SourceRewrittenAtTheSaveQuestion) {
     struct stat after {};
     ASSERT_EQ(stat((dir / "A.SCN").c_str(), &after), 0);
     ASSERT_EQ(after.st_ino, before.st_ino) << what;
-    ASSERT_EQ(dir.Read("A.SCN"), rewritten) << what;
+    ASSERT_TRUE(dir.Read("A.SCN") == rewritten) << what;
     EXPECT_EQ(r.exitStatus, 0) << what << "\n" << r.output;
-    EXPECT_EQ(dir.Read("B.SCN"), scenery(true)) << what;
+    EXPECT_TRUE(dir.Read("B.SCN") == scenery(true)) << what << ": another created file";
   }
 }
 

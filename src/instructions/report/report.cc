@@ -123,8 +123,9 @@ SceneryHeader OpenSourceFile(Run& run) {
     StopWithMessage(run, kBadSourceMessage, name, "no such file");
   }
   Require(error, name, "no input file was named");
-  // Read whole now (a scenery holds at most 65,535 bytes), so that whatever changes the file
-  // later, the run and its created file go by what the report read.
+  // Read whole now (a scenery holds at most 65,535 bytes; the header check refuses a longer
+  // file), so that whatever changes the file later, the run and its created file go by what the
+  // report read.
   uint64_t length = 0;
   Require(file->Length(&length), name);
   if (length <= kMaximumFileLength) {
