@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/fatal.h"
 #include "base/items.h"
@@ -507,6 +508,14 @@ class Checker {
   void Needed(const std::string& path, int line, int slot, const std::string& name,
               std::string_view what) {
     if (!IsFileName(path)) return Stop(line, slot, NoFileName(what, path));
+    for (const auto& [written, kind] :
+         {std::pair{&reportName_, "report"}, std::pair{&temporary_, "temporary"}}) {
+      if (!written->empty() && files_.SameFile(path, *written)) {
+        return Stop(line, slot,
+                    "the " + std::string(what) + " file " + Quoted(path) + " is the " + kind +
+                        " file, which the run goes on writing");
+      }
+    }
     if (files_.Lookup(path) == EntryKind::kFile) return;
     for (const std::string& written : exported_) {
       if (files_.SameFile(written, path)) return;

@@ -142,6 +142,12 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "it is made before\n"
        "JOBS.DAT:11: note: the items after 'END' are ignored\n"
        "JOBS.DAT: 0 errors, 2 warnings\n"},
+      {"files the run writes, read back", prefix + "import,jobs.rpt,2\r\nlib,VEK.XXX\r\nEND\r\n",
+       "JOBS.DAT:2: error: the import file 'jobs.rpt' is the report file, which the run goes on "
+       "writing\n"
+       "JOBS.DAT:3: error: the library file 'VEK.XXX' is the temporary file, which the run goes on "
+       "writing\n"
+       "JOBS.DAT: 2 errors, 0 warnings\n"},
       {"source in the input directory", "indir,NEW\r\n" + prefix + "END\r\n",
        "JOBS.DAT:2: error: 'report' cannot find the source file 'NEW\\A.SCN'\n"
        "JOBS.DAT: 1 error, 0 warnings\n"},
@@ -304,6 +310,10 @@ class WatchingFileSystem : public FileSystem {
   FileError Remove(std::string_view name) override {
     ++writes;
     return inner.Remove(name);
+  }
+  FileError Clear(std::string_view name, std::optional<FileAccess>* removed) override {
+    ++writes;
+    return inner.Clear(name, removed);
   }
   bool SameFile(std::string_view a, std::string_view b) override { return inner.SameFile(a, b); }
   EntryKind Lookup(std::string_view name) override { return inner.Lookup(name); }

@@ -31,6 +31,10 @@ class CountingFileSystem : public FileSystem {
     ++requests;
     return inner.Remove(name);
   }
+  FileError Clear(std::string_view name, std::optional<FileAccess>* removed) override {
+    ++requests;
+    return inner.Clear(name, removed);
+  }
   bool SameFile(std::string_view a, std::string_view b) override {
     ++requests;
     return inner.SameFile(a, b);
