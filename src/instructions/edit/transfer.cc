@@ -35,8 +35,7 @@ void ExportInstruction(Run& run) {
     StopWithMessage(run,
                     "Export file cannot be the input, report or temporary file, please correct.");
   }
-  Body& body = run.body;
-  run.store.GetElement(cls, number, body);
+  const std::span<const uint8_t> body = run.store.ElementBytes(cls, number);
   std::unique_ptr<File> file;
   Require(run.platform.files.Open(name, OpenMode::kWhole, &file), name, "no export file was named");
   FileError error = body.empty() ? FileError::kNone : file->WriteAt(0, body);

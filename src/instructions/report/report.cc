@@ -256,7 +256,7 @@ void RunReport(Run& run) {
   run.console.Line(" Created file: " + f.outputName);
   run.report.Line(" Created file: " + f.outputName).End();
 
-  run.store.Attach(run.open.source.get(), run.open.temporary.get(), f.inputName, f.temporaryName);
+  run.store.Attach(run.open.sourceBytes, run.open.temporary.get(), f.temporaryName);
   ReadHeader(run, header);
   ReportWalk walk(run);
   StopIfInterrupted(run.platform.console);

@@ -10,19 +10,18 @@ namespace vek {
 
 namespace {
 
-// Unchanged bodies that follow each other in the source are read back a stretch at a time, small
-// enough to stay inside the source's read buffer.
-constexpr size_t kSaveReadLimit = 4096;
-
 void WriteCreatedFile(Run& run, BufferedFileSink& out) {
   ElementStore& store = run.store;
   out.Put(store.headerBlock.data(), store.headerBlock.size());
   for (int cls = 1; cls <= kClassCount; ++cls) {
     StopIfInterrupted(run.platform.console);
     const int count = store.Count(cls);
+    // Unchanged bodies that follow each other in the source go together.
     for (int n = 1; n <= count;) {
-      n += store.GetElements(cls, n, count, kSaveReadLimit, run.scratch);
-      out.Put(run.scratch.data(), run.scratch.size());
+      int taken = 0;
+      const std::span<const uint8_t> bodies = store.ElementStretch(cls, n, count, &taken);
+      out.Put(bodies.data(), bodies.size());
+      n += taken;
     }
     out.Put(&kTerminator, 1);
   }
@@ -33,6 +32,9 @@ void WriteCreatedFile(Run& run, BufferedFileSink& out) {
 
 void RunSave(Run& run) {
   RequireReport(run);
+  // The bodies reach the temporary file before the run waits for an answer or makes a created
+  // file, so that a full disk stops the run before either.
+  run.store.WritePending();
   if (run.store.deletionsPending) {
     static constexpr std::string_view kQuestion =
         " You are about to delete some elements.  Proceed? (Y/N)";
