@@ -32,13 +32,13 @@ int main(int argc, char** argv) {
   }
   const std::string mode = argv[1];
   const bool fresh = mode == "new", reference = mode == "reference";
-  char block[16] = {};
+  char block[vek::kFormRoom] = {};
   for (int64_t k = 0; k < 3000; ++k) {
     const int32_t i = static_cast<int32_t>(k);
     const int32_t ints[7] = {1 + i % 600, 100 + i % 300, i % 16, 62, (i * 7) % 90, i % 256, 0};
     for (int32_t n : ints) {
       if (fresh) {
-        Use(block, vek::WriteIntegerFormInline(n, block));
+        Use(block, static_cast<size_t>(vek::PutIntegerForm(n, block) - block));
       } else if (reference) {
         const std::string s = vek::reference::IntegerForm(n);
         Use(s.data(), s.size());
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     const double east = 16400.0 + (k * 2654435 % 65536000) / 65536.0;
     for (double v : {north, east}) {
       if (fresh) {
-        Use(block, vek::WritePictureField(v, block));
+        Use(block, static_cast<size_t>(vek::PutPictureField(v, block) - block));
       } else if (reference) {
         const std::string s = vek::reference::PictureField(v);
         Use(s.data(), s.size());
@@ -58,9 +58,10 @@ int main(int argc, char** argv) {
         Use(block, static_cast<size_t>(v));
       }
     }
-    const float page = vek::PageOffset(static_cast<uint32_t>(k * 21));
+    const uint32_t position = static_cast<uint32_t>(k * 21);
+    const float page = vek::PageOffset(position);
     if (fresh) {
-      Use(block, vek::WriteSingleForm(page, block));
+      Use(block, static_cast<size_t>(vek::PutPageOffsetForm(position, block) - block));
     } else if (reference) {
       const std::string s = vek::reference::SingleForm(page);
       Use(s.data(), s.size());

@@ -13,7 +13,9 @@ constexpr size_t kBufferSize = 64 * 1024;
 }  // namespace
 
 BufferedFileSink::BufferedFileSink(std::unique_ptr<File> file, std::string name)
-    : file_(std::move(file)), name_(std::move(name)), buffer_(new uint8_t[kBufferSize]) {
+    : file_(std::move(file)),
+      name_(std::move(name)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
   next_ = buffer_.get();
   end_ = next_ + kBufferSize;
 }
@@ -22,6 +24,12 @@ BufferedFileSink::~BufferedFileSink() { Abandon(); }
 
 void BufferedFileSink::Put(std::string_view bytes) {
   Put(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+char* BufferedFileSink::MakeRoom(size_t n) {
+  if (n > kBufferSize) return nullptr;
+  Flush();
+  return next_;
 }
 
 void BufferedFileSink::Put(const uint8_t* data, size_t size) {
@@ -38,7 +46,7 @@ void BufferedFileSink::Put(const uint8_t* data, size_t size) {
 void BufferedFileSink::Flush() {
   const size_t fill = Fill();
   if (fill == 0 || !file_) return;
-  FileError error = file_->WriteAt(position_, {buffer_.get(), fill});
+  FileError error = file_->WriteAt(position_, {reinterpret_cast<uint8_t*>(buffer_.get()), fill});
   position_ += fill;
   next_ = buffer_.get();
   Require(error, name_);
@@ -54,7 +62,9 @@ void BufferedFileSink::Close() {
 
 void BufferedFileSink::Abandon() {
   if (!file_) return;
-  if (Fill() > 0) (void)file_->WriteAt(position_, {buffer_.get(), Fill()});
+  if (Fill() > 0) {
+    (void)file_->WriteAt(position_, {reinterpret_cast<uint8_t*>(buffer_.get()), Fill()});
+  }
   next_ = buffer_.get();
   (void)file_->Close();
   file_.reset();
@@ -89,19 +99,22 @@ TextChannel& TextChannel::WrapText(std::string_view item) {
   return *this;
 }
 
-TextChannel& TextChannel::Real(float x) {
-  char block[16];
-  return Block(block, WriteSingleForm(x, block));
-}
-
-TextChannel& TextChannel::PictureText(double value) { return Text(PictureField(value)); }
-
-TextChannel& TextChannel::WrapPicture(std::string_view before, double value,
-                                      std::string_view after) {
-  std::string item(before);
-  item += PictureField(value);
-  item += after;
-  return Text(item);
+TextChannel& TextChannel::Picture(std::string_view before, double value,
+                                  std::string_view after) {
+  if (isConsole_ || sink_ == nullptr) {
+    std::string item(before);
+    item += PictureField(value);
+    item += after;
+    return Text(item);
+  }
+  Text(before);
+  char* start = Compose(kFormRoom);
+  if (char* end = PutPictureField(value, start)) {
+    Composed(start, end);
+  } else {
+    Text(PictureField(value));
+  }
+  return Text(after);
 }
 
 TextChannel& TextChannel::Zone() {

@@ -23,17 +23,17 @@ class ByteSink {
     std::memcpy(next_, bytes.data(), bytes.size());
     next_ += bytes.size();
   }
-  // A block of which the first size bytes count, copied whole when there is room: a number.
-  void AppendShort(const char (&block)[16], size_t size) {
-    if (end_ - next_ < 16) return Put({block, size});
-    std::memcpy(next_, block, sizeof block);
-    next_ += size;
-  }
+  // Room for n bytes written in place, then handed over with Took; nullptr from a sink that
+  // has no buffer of that size.
+  char* Room(size_t n) { return static_cast<size_t>(end_ - next_) >= n ? next_ : MakeRoom(n); }
+  void Took(char* end) { next_ = end; }
 
  protected:
+  // The room after the sink has passed on what it holds; nullptr where it cannot make it.
+  virtual char* MakeRoom(size_t /*n*/) { return nullptr; }
   // The free room of the buffer of a sink that has one; none for the others.
-  uint8_t* next_ = nullptr;
-  uint8_t* end_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
 };
 
 class ConsoleSink : public ByteSink {
@@ -61,13 +61,16 @@ class BufferedFileSink : public ByteSink {
   void Discard();
   uint64_t written() const { return position_ + Fill(); }
 
+ protected:
+  char* MakeRoom(size_t n) override;
+
  private:
   void Flush();
   size_t Fill() const { return static_cast<size_t>(next_ - buffer_.get()); }
 
   std::unique_ptr<File> file_;
   std::string name_;
-  std::unique_ptr<uint8_t[]> buffer_;
+  std::unique_ptr<char[]> buffer_;
   uint64_t position_ = 0;
 };
 
@@ -89,16 +92,14 @@ class TextChannel {
     return *this;
   }
   TextChannel& Int(int32_t n) {
-    char block[16];
-    return Block(block, WriteIntegerFormInline(n, block));
+    return Form([n](char* out) { return PutIntegerForm(n, out); });
   }
-  TextChannel& Real(float x);
+  TextChannel& Real(float x) {
+    return Form([x](char* out) { return PutSingleForm(x, out); });
+  }
   // A picture "before#####.####after" filled with value; one item on the console, three
   // pieces in the report file, which breaks no lines.
-  TextChannel& Picture(std::string_view before, double value, std::string_view after) {
-    if (isConsole_ || sink_ == nullptr) return WrapPicture(before, value, after);
-    return ReportPicture(before, value, after);
-  }
+  TextChannel& Picture(std::string_view before, double value, std::string_view after);
   TextChannel& Zone();
   TextChannel& End() {
     Sink().Append("\r\n");
@@ -111,39 +112,123 @@ class TextChannel {
   // Bytes that move no column: the bell, the clear-screen sequence.
   void Raw(std::string_view bytes);
 
+  // Room for n bytes (at most kComposeRoom) composed in place, then handed over as one item
+  // with Composed(start, end): straight in the report file's buffer, else in the channel's own.
+  char* Compose(size_t n) {
+    if (!isConsole_ && sink_ != nullptr) {
+      if (char* room = sink_->Room(n)) return room;
+    }
+    return own_;
+  }
+  void Composed(char* start, char* end) {
+    if (start == own_) {
+      WrapText(std::string_view(start, static_cast<size_t>(end - start)));
+      return;
+    }
+    sink_->Took(end);
+    column_ += static_cast<int>(end - start);
+  }
+  static constexpr size_t kComposeRoom = 256;
+
  private:
   ByteSink& Sink() { return sink_ != nullptr ? *sink_ : NoSink(); }
   // Only the report file can be written before it exists: a fatal stop.
   [[noreturn]] static ByteSink& NoSink();
   // The console's line breaks, and the stop for a report file that is not open.
   TextChannel& WrapText(std::string_view item);
-  TextChannel& WrapPicture(std::string_view before, double value, std::string_view after);
-  TextChannel& ReportPicture(std::string_view before, double value, std::string_view after) {
-    Text(before);
-    char block[16];
-    if (const size_t size = WritePictureField(value, block)) {
-      Block(block, size);
-    } else {
-      PictureText(value);
-    }
-    return Text(after);
-  }
-  // The field of a value off the grid or beyond the 5 places.
-  TextChannel& PictureText(double value);
-  // A number form written into a block (base/text.h).
-  TextChannel& Block(const char (&block)[16], size_t size) {
-    if (isConsole_ || sink_ == nullptr) return WrapText(std::string_view(block, size));
-    sink_->AppendShort(block, size);
-    column_ += static_cast<int>(size);
+  void Emit(std::string_view bytes);
+  // A number form written where it goes.
+  template <class PutForm>
+  TextChannel& Form(PutForm put) {
+    char* start = Compose(kFormRoom);
+    Composed(start, put(start));
     return *this;
   }
-  void Emit(std::string_view bytes);
 
   static constexpr int kWidth = 80;
   static constexpr int kZone = 14;
   bool isConsole_;
   ByteSink* sink_ = nullptr;
   int column_ = 0;
+  // Where a piece is composed for the console or a sink without room.
+  char own_[kComposeRoom];
+};
+
+// A line composed in place a piece at a time (the report's element lines: a handful of pieces
+// each, without a call or a copy of their own), handed to the channel as one item at End. A
+// piece is a text, or a number form with a label of at most kLabelRoom characters before it.
+class ComposedLine {
+ public:
+  static constexpr size_t kLabelRoom = kFormRoom / 2;
+
+  explicit ComposedLine(TextChannel& channel) : channel_(channel) { Take(); }
+  ComposedLine& Text(std::string_view text) {
+    if (text.size() > kFormRoom) return Item(text);
+    Need();
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+    return *this;
+  }
+  ComposedLine& Int(std::string_view label, int32_t n) {
+    return Form(label, [n](char* out) { return PutIntegerForm(n, out); });
+  }
+  ComposedLine& Hex(std::string_view label, uint32_t n) {
+    return Form(label, [n](char* out) { return PutHexText(n, out); });
+  }
+  // The number field of a picture after its label.
+  ComposedLine& Picture(std::string_view label, double value) {
+    Label(label);
+    if (char* end = PutPictureField(value, at_)) {
+      at_ = end;
+      return *this;
+    }
+    return Item(PictureField(value));
+  }
+  // Any form written by put(out), which writes at most kFormRoom bytes.
+  template <class PutForm>
+  ComposedLine& Form(std::string_view label, PutForm put) {
+    Label(label);
+    at_ = put(at_);
+    return *this;
+  }
+  void End() {
+    channel_.Composed(start_, at_);
+    channel_.End();
+  }
+
+ private:
+  // Room for a label and a form.
+  void Need() {
+    if (static_cast<size_t>(end_ - at_) < kLabelRoom + kFormRoom) Renew();
+  }
+  void Label(std::string_view label) {
+    if (label.size() > kLabelRoom) {
+      Item(label);  // which leaves a whole room
+      return;
+    }
+    Need();
+    std::memcpy(at_, label.data(), label.size());
+    at_ += label.size();
+  }
+  void Take() {
+    start_ = at_ = channel_.Compose(TextChannel::kComposeRoom);
+    end_ = start_ + TextChannel::kComposeRoom;
+  }
+  void Renew() {
+    channel_.Composed(start_, at_);
+    Take();
+  }
+  ComposedLine& Item(std::string_view text) {
+    channel_.Composed(start_, at_);
+    channel_.Text(text);
+    Take();
+    return *this;
+  }
+
+  TextChannel& channel_;
+  char* start_ = nullptr;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
 };
 
 }  // namespace vek

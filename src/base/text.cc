@@ -205,19 +205,51 @@ constexpr auto kSmallForms = [] {
 // Declared extern in the header: one table for every channel.
 constexpr std::array<SmallIntegerForm, 1000> kSmallIntegerForms = kSmallForms;
 
-size_t WriteIntegerForm(int32_t n, char (&block)[16]) {
+namespace {
+
+// The thousandths of a single form: the period and up to 3 digits, trailing zeros dropped.
+struct Fraction {
+  char text[4];
+  uint8_t size;
+};
+constexpr auto kFractions = [] {
+  std::array<Fraction, 1000> fractions{};
+  for (unsigned n = 1; n < 1000; ++n) {
+    Fraction& f = fractions[n];
+    f.text[0] = '.';
+    f.text[1] = static_cast<char>('0' + n / 100);
+    f.text[2] = static_cast<char>('0' + n / 10 % 10);
+    f.text[3] = static_cast<char>('0' + n % 10);
+    f.size = n % 10 != 0 ? 4 : n % 100 != 0 ? 3 : 2;
+  }
+  return fractions;
+}();
+
+// "00" to "FF".
+constexpr auto kHexPairs = [] {
+  std::array<char, 512> pairs{};
+  for (unsigned n = 0; n < 256; ++n) {
+    pairs[2 * n] = "0123456789ABCDEF"[n / 16];
+    pairs[2 * n + 1] = "0123456789ABCDEF"[n % 16];
+  }
+  return pairs;
+}();
+
+}  // namespace
+
+char* PutLargeIntegerForm(int32_t n, char* out) {
   const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  if (magnitude < 1000) return WriteIntegerFormInline(n, block);
+  if (magnitude < 1000) return PutIntegerForm(n, out);
   const int digits = DigitCount(magnitude);
-  block[0] = n < 0 ? '-' : ' ';
-  PutDigits(magnitude, digits, block + 1 + digits);
-  block[digits + 1] = ' ';
-  return static_cast<size_t>(digits) + 2;
+  out[0] = n < 0 ? '-' : ' ';
+  PutDigits(magnitude, digits, out + 1 + digits);
+  out[digits + 1] = ' ';
+  return out + digits + 2;
 }
 
 std::string IntegerForm(int32_t n) {
-  char block[16];
-  return std::string(block, WriteIntegerForm(n, block));
+  char block[kFormRoom];
+  return std::string(block, PutIntegerForm(n, block));
 }
 
 namespace {
@@ -239,27 +271,27 @@ void SevenDigitsPrinted(float x, char* digits, int& exponent) {
 
 }  // namespace
 
-size_t WriteSingleForm(float x, char (&block)[16]) {
+char* PutSingleForm(float x, char* block) {
   if (x == 0.0f) {
     std::memcpy(block, " 0 ", 3);
-    return 3;
+    return block + 3;
   }
   const char sign = std::signbit(x) ? '-' : ' ';
   if (std::isnan(x)) {
     std::memcpy(block, " NAN ", 5);
-    return 5;
+    return block + 5;
   }
   if (std::isinf(x)) {
     block[0] = sign;
     std::memcpy(block + 1, "INF ", 4);
-    return 5;
+    return block + 5;
   }
   const float magnitude = std::fabs(x);
   // A whole number of at most 7 digits is its integer form.
   if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
-    const size_t size = WriteIntegerForm(static_cast<int32_t>(magnitude), block);
+    char* end = PutIntegerForm(static_cast<int32_t>(magnitude), block);
     block[0] = sign;
-    return size;
+    return end;
   }
 
   // The digits with room behind them, so that every piece below is copied in 8 bytes.
@@ -271,7 +303,7 @@ size_t WriteSingleForm(float x, char (&block)[16]) {
   while (count > 1 && digits[count - 1] == '0') --count;
 
   // At most 14 characters: a sign, 7 digits, a period, "E+dd" and a blank. The 8-byte copies
-  // stay inside the block: their ends are bounded by the limits of each form.
+  // end within 16 bytes of the block: their ends are bounded by the limits of each form.
   block[0] = sign;
   size_t n = 1;
   const int fractionLength = count - 1 - exponent;
@@ -310,43 +342,80 @@ size_t WriteSingleForm(float x, char (&block)[16]) {
     n += 2;
   }
   block[n++] = ' ';
-  return n;
+  return block + n;
 }
 
 std::string SingleForm(float x) {
-  char block[16];
-  return std::string(block, WriteSingleForm(x, block));
+  char block[kFormRoom];
+  return std::string(block, PutSingleForm(x, block));
 }
 
-size_t WritePictureField(double value, char (&block)[16]) {
+char* PutThousandthsForm(uint32_t whole, uint32_t thousandths, char* out) {
+  out[0] = ' ';
+  char* at = out + 1;
+  if (whole > 0 || thousandths == 0) {
+    if (whole < 1000) {
+      const SmallIntegerForm& form = kSmallIntegerForms[whole];
+      std::memcpy(at, form.text + 1, 4);
+      at += form.size - 2;
+    } else {
+      const int digits = DigitCount(whole);
+      PutDigits(whole, digits, at + digits);
+      at += digits;
+    }
+  }
+  if (thousandths > 0) {
+    const Fraction& fraction = kFractions[thousandths % 1000];
+    std::memcpy(at, fraction.text, 4);
+    at += fraction.size;
+  }
+  *at = ' ';
+  return at + 1;
+}
+
+char* PutPictureField(double value, char* block) {
   // Report coordinates: on the 1/65536 grid and within the 5 places.
   const double scaled = value * 65536.0;
-  if (!(std::fabs(scaled) <= 99999.0 * 65536.0)) return 0;
+  if (!(std::fabs(scaled) <= 99999.0 * 65536.0)) return nullptr;
   const int64_t k = static_cast<int64_t>(scaled);
-  if (static_cast<double>(k) != scaled) return 0;
+  if (static_cast<double>(k) != scaled) return nullptr;
   // value * 10000 = k * 625 / 4096 exactly; halves round up.
   const uint64_t magnitude = static_cast<uint64_t>(k < 0 ? -k : k) * 625u;
-  const uint64_t tenThousandths = (magnitude + 2048u) >> 12;
+  const uint32_t tenThousandths = static_cast<uint32_t>((magnitude + 2048u) >> 12);
   const bool negative = k < 0 && tenThousandths != 0;
-  if (tenThousandths >= (negative ? 100000000u : 1000000000u)) return 0;
-  const unsigned decimals = static_cast<unsigned>(tenThousandths % 10000);
-  const unsigned whole = static_cast<unsigned>(tenThousandths / 10000);
-  // Five places with leading zeros, which then become blanks.
-  block[0] = static_cast<char>('0' + whole / 10000);
-  std::memcpy(block + 1, kDigitPairs + 2 * (whole / 100 % 100), 2);
-  std::memcpy(block + 3, kDigitPairs + 2 * (whole % 100), 2);
+  if (tenThousandths >= (negative ? 100000000u : 1000000000u)) return nullptr;
+  const uint32_t whole = tenThousandths / 10000;
+  const uint32_t decimals = tenThousandths % 10000;
+  // The integer digits right-aligned over blanks; most report values have all five.
+  std::memcpy(block, "        ", 8);
+  char* first = block + 4;
+  if (whole >= 100) {
+    const uint32_t high = whole / 100;
+    std::memcpy(block + 3, kDigitPairs + 2 * (whole % 100), 2);
+    if (high >= 10) {
+      std::memcpy(block + 1, kDigitPairs + 2 * (high % 100), 2);
+      first = block + 1;
+      if (high >= 100) *--first = static_cast<char>('0' + high / 100);
+    } else {
+      first = block + 2;
+      *first = static_cast<char>('0' + high);
+    }
+  } else if (whole >= 10) {
+    first = block + 3;
+    std::memcpy(first, kDigitPairs + 2 * whole, 2);
+  } else {
+    *first = static_cast<char>('0' + whole);
+  }
+  if (negative) first[-1] = '-';
   block[5] = '.';
-  int first = 0;
-  while (first < 4 && block[first] == '0') block[first++] = ' ';
-  if (negative) block[first - 1] = '-';
   std::memcpy(block + 6, kDigitPairs + 2 * (decimals / 100), 2);
   std::memcpy(block + 8, kDigitPairs + 2 * (decimals % 100), 2);
-  return 10;
+  return block + 10;
 }
 
 std::string PictureField(double value) {
-  char block[16];
-  if (const size_t size = WritePictureField(value, block)) return std::string(block, size);
+  char block[kFormRoom];
+  if (char* end = PutPictureField(value, block)) return std::string(block, end);
   if (!std::isfinite(value)) {
     return std::string("%") + (std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF");
   }
@@ -366,15 +435,24 @@ std::string PictureField(double value) {
   return field;
 }
 
+char* PutHexText(uint32_t n, char* out) {
+  char* const end = out + (std::bit_width(n | 1u) + 3) / 4;
+  char* at = end;
+  for (; n >= 256; n >>= 8) {
+    at -= 2;
+    std::memcpy(at, kHexPairs.data() + 2 * (n & 255), 2);
+  }
+  if (n >= 16) {
+    std::memcpy(at - 2, kHexPairs.data() + 2 * n, 2);
+  } else {
+    at[-1] = kHexPairs[2 * n + 1];
+  }
+  return end;
+}
+
 std::string HexText(int32_t n) {
-  char text[8];
-  char* at = text + sizeof text;
-  uint32_t value = static_cast<uint32_t>(n);
-  do {
-    *--at = "0123456789ABCDEF"[value % 16];
-    value /= 16;
-  } while (value > 0);
-  return std::string(at, static_cast<size_t>(text + sizeof text - at));
+  char text[kFormRoom];
+  return std::string(text, PutHexText(static_cast<uint32_t>(n), text));
 }
 
 double NumberValue(std::string_view text) {

@@ -10,11 +10,13 @@
 
 namespace vek {
 
+// The number forms, each written at out, which has room for kFormRoom bytes (some pieces are
+// copied 8 bytes at a time, past the end of the form); each returns the end of the form. A
+// channel writes them straight into its buffer.
+inline constexpr size_t kFormRoom = 32;
+
 // Number form of an integer: "-" or a blank, the digits, one blank (5 -> " 5 ", -12 -> "-12 ").
-std::string IntegerForm(int32_t n);
-// The same form written into a block, of which the returned count of characters is the form;
-// the rest of the block is scratch, so that a channel can copy the block in one piece.
-size_t WriteIntegerForm(int32_t n, char (&block)[16]);
+char* PutIntegerForm(int32_t n, char* out);
 // Inline for 0 to 999 without their sign, most numbers of a report: counts, ranges, colours
 // and record bytes.
 struct SmallIntegerForm {
@@ -22,29 +24,35 @@ struct SmallIntegerForm {
   uint8_t size;
 };
 extern const std::array<SmallIntegerForm, 1000> kSmallIntegerForms;
-inline size_t WriteIntegerFormInline(int32_t n, char (&block)[16]) {
+char* PutLargeIntegerForm(int32_t n, char* out);
+inline char* PutIntegerForm(int32_t n, char* out) {
   const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  if (magnitude >= 1000) return WriteIntegerForm(n, block);
+  if (magnitude >= 1000) return PutLargeIntegerForm(n, out);
   const SmallIntegerForm& form = kSmallIntegerForms[magnitude];
-  std::memcpy(block, form.text, sizeof form);
-  block[0] = n < 0 ? '-' : ' ';
-  return form.size;
+  std::memcpy(out, form.text, sizeof form);
+  out[0] = n < 0 ? '-' : ' ';
+  return out + form.size;
 }
+std::string IntegerForm(int32_t n);
 
 // Number form of a 32-bit real: 7 significant digits, no 0 before the period, scientific form
 // outside 1e-7 .. 1e7 (12.052 -> " 12.052 ", 0.5 -> " .5 ", 12345678 -> " 1.234568E+07 ").
+char* PutSingleForm(float x, char* out);
 std::string SingleForm(float x);
-size_t WriteSingleForm(float x, char (&block)[16]);
+// The same form of whole + thousandths / 1000 in single precision, for whole below 4096 and
+// thousandths below 1000, where the 7 digits hold it exactly: " 18.052 ", " .2 ", " 7 ".
+char* PutThousandthsForm(uint32_t whole, uint32_t thousandths, char* out);
 
 // The number field "#####.####" of a picture: 10 characters, or "%" and the whole number when
 // the integer digits and the sign need more than 5 places.
 std::string PictureField(double value);
-// The field written into a block when it is the 10 characters of a value on the 1/65536 grid
-// within the 5 places (every report coordinate); 0 for any other value.
-size_t WritePictureField(double value, char (&block)[16]);
+// The field of a value on the 1/65536 grid within the 5 places (every report coordinate but
+// those far west or south); nullptr, with nothing written, for any other value.
+char* PutPictureField(double value, char* out);
 
 // Upper-case hexadecimal digits without leading zeros; negatives as 32-bit two's complement.
 std::string HexText(int32_t n);
+char* PutHexText(uint32_t n, char* out);
 
 // The number value of an argument item: blanks, tabs, CR and LF ignored anywhere, optional sign,
 // digits with one period, optional E or D exponent; the rest is ignored. Fatal "Overflow"

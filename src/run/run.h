@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,8 @@ struct OpenFiles {
   std::unique_ptr<BufferedFileSink> report;
   std::optional<FileIdentity> reportFile;
   std::unique_ptr<File> temporary;
-  std::vector<uint8_t> sourceBytes;
+  std::unique_ptr<uint8_t[]> sourceData;  // not cleared before it is read into
+  std::span<const uint8_t> sourceBytes;
   std::unique_ptr<File> source;  // reads sourceBytes
   uint64_t sourceLength = 0;
 };

@@ -3,25 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text.h"
+
 namespace vek {
-
-namespace {
-
-constexpr double kCoordinateBase = 16384.0;
-constexpr double kCoordinateSteps = 65536.0;
-
-uint8_t ByteAt(std::span<const uint8_t> bytes, size_t offset) {
-  return offset < bytes.size() ? bytes[offset] : 0;
-}
-
-}  // namespace
-
-double DecodeCoordinate(std::span<const uint8_t, 4> bytes) {
-  const uint32_t raw = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                       static_cast<uint32_t>(bytes[2]) << 16 |
-                       static_cast<uint32_t>(bytes[3]) << 24;
-  return static_cast<int32_t>(raw) / kCoordinateSteps + kCoordinateBase;
-}
 
 CoordinateBytes EncodeCoordinate(double x) {
   // nearbyint rounds halves to even in the default rounding mode. The range checks come after
@@ -44,16 +28,6 @@ CoordinateBytes EncodeCoordinate(double x) {
 
 int32_t DecodeIntegerWord(std::span<const uint8_t, 2> bytes) {
   return ReadSignedWord(bytes, 0) + 16384;
-}
-
-int16_t ReadSignedWord(std::span<const uint8_t> bytes, size_t offset) {
-  return static_cast<int16_t>(ReadUnsignedWord(bytes, offset));
-}
-
-uint16_t ReadUnsignedWord(std::span<const uint8_t> bytes, size_t offset) {
-  const uint8_t low = ByteAt(bytes, offset);
-  const uint8_t high = offset < bytes.size() ? ByteAt(bytes, offset + 1) : 0;
-  return static_cast<uint16_t>(low | high << 8);
 }
 
 void WriteWord(std::span<uint8_t> bytes, size_t offset, int32_t n) {
@@ -97,6 +71,11 @@ std::array<uint8_t, 2> AngleWord(int32_t degrees) {
 
 float PageOffset(uint32_t position) {
   return static_cast<float>(position / 256 + (position % 256) / 1000.0);
+}
+
+char* PutPageOffsetForm(uint32_t position, char* out) {
+  if (position >= 4096 * 256) return PutSingleForm(PageOffset(position), out);
+  return PutThousandthsForm(position / 256, position % 256, out);
 }
 
 }  // namespace vek

@@ -30,9 +30,14 @@ void ElementStore::Fill(std::vector<ElementEntry>& rows, int number) {
 int ElementStore::IndexElement(int cls, const ElementEntry& entry) {
   ClassInfo& info = Class(cls);
   if (info.count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange, {}, kClassFull);
-  ++info.count;
+  const size_t number = static_cast<size_t>(++info.count);
   ++info.indexed;
-  Entry(cls, info.count) = entry;
+  std::vector<ElementEntry>& rows = entries_[static_cast<size_t>(cls)];
+  if (rows.size() == number) {
+    rows.push_back(entry);
+  } else {
+    Entry(cls, info.count) = entry;
+  }
   return info.count;
 }
 

@@ -74,6 +74,9 @@ class ChainVisitor {
 
 // Chains 1 to 9 in class order, each from its offset in the header to its terminator.
 SceneryDamage WalkChains(File& file, const SceneryHeader& header, ChainVisitor& visitor);
+// The same over a file's bytes in memory, each window a view of them where it lies inside.
+SceneryDamage WalkChains(std::span<const uint8_t> bytes, const SceneryHeader& header,
+                         ChainVisitor& visitor);
 
 // Reads like the walk: bytes past the end of the file read as 0.
 FileError ReadZeroFilled(File& file, uint64_t position, std::span<uint8_t> out);

@@ -57,7 +57,7 @@ TEST(FormsAgainstReferenceTest, SingleFormOfPageOffsetsWholeNumbersAndSpreadBitP
     m.Check(SingleForm(x), reference::SingleForm(x),
             std::to_string(std::bit_cast<uint32_t>(x)) + " (bits)");
   };
-  // Every offset of a file of up to 1 MiB, as the report writes them.
+  // Every offset of a file of up to 1 MiB; the report writes them with the form of its own below.
   for (uint32_t p = 0; p < (1u << 20); ++p) check(PageOffset(p));
   // Whole numbers up to and past 10^7, where the form turns scientific.
   for (int32_t n = 0; n < 300000; ++n) {
@@ -71,6 +71,34 @@ TEST(FormsAgainstReferenceTest, SingleFormOfPageOffsetsWholeNumbersAndSpreadBitP
   }
   for (uint64_t k = 0; k < 500000; ++k) {
     check(std::bit_cast<float>(static_cast<uint32_t>(Mix(k))));
+  }
+  EXPECT_EQ(m.count, 0u) << m.first;
+}
+
+// The report's page.offset form, and the thousandths form under it beyond the 256 of a page.
+TEST(FormsAgainstReferenceTest, PageOffsetAndThousandthsForms) {
+  Mismatches m;
+  char block[kFormRoom];
+  for (uint32_t p = 0; p < (1u << 20) + 5000; ++p) {
+    m.Check(std::string(block, PutPageOffsetForm(p, block)), reference::SingleForm(PageOffset(p)),
+            std::to_string(p));
+  }
+  for (uint32_t whole = 0; whole < 4096; ++whole) {
+    for (uint32_t thousandths = 0; thousandths < 1000; thousandths += 7) {
+      const float x = static_cast<float>(whole + thousandths / 1000.0);
+      m.Check(std::string(block, PutThousandthsForm(whole, thousandths, block)),
+              reference::SingleForm(x), std::to_string(whole) + "+" + std::to_string(thousandths));
+    }
+  }
+  EXPECT_EQ(m.count, 0u) << m.first;
+}
+
+TEST(FormsAgainstReferenceTest, HexTextOfEverySixteenBitValueAndSpreadOver32Bits) {
+  Mismatches m;
+  for (int32_t n = -70000; n <= 70000; ++n) m.Check(HexText(n), reference::HexText(n), std::to_string(n));
+  for (uint64_t k = 0; k < 200000; ++k) {
+    const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(Mix(k)));
+    m.Check(HexText(n), reference::HexText(n), std::to_string(n));
   }
   EXPECT_EQ(m.count, 0u) << m.first;
 }
@@ -101,12 +129,13 @@ TEST(FormsAgainstReferenceTest, PictureFieldOnTheGridAcrossTheFivePlacesAndOffIt
   EXPECT_EQ(m.count, 0u) << m.first;
 }
 
-// The report channel copies each form as a block; near the end of the room it falls back to
-// the bytes alone, and what it writes is the same either way.
+// The report channel writes each form in place in its sink's room; where the room is too small
+// it composes the form in its own and hands over the bytes, and what it writes is the same
+// either way, also for a line composed a piece at a time.
 class RoomSink : public ByteSink {
  public:
   explicit RoomSink(size_t room) : buffer_(room, '\0') {
-    next_ = reinterpret_cast<uint8_t*>(buffer_.data());
+    next_ = buffer_.data();
     end_ = next_ + room;
   }
   void Put(std::string_view bytes) override {
@@ -121,8 +150,7 @@ class RoomSink : public ByteSink {
  private:
   void Take() {
     if (next_ == nullptr) return;
-    const auto* start = reinterpret_cast<uint8_t*>(buffer_.data());
-    bytes_.append(buffer_.data(), static_cast<size_t>(next_ - start));
+    bytes_.append(buffer_.data(), static_cast<size_t>(next_ - buffer_.data()));
     next_ = end_ = nullptr;
   }
   std::string buffer_;
@@ -130,18 +158,27 @@ class RoomSink : public ByteSink {
 };
 
 TEST(FormsAgainstReferenceTest, ReportChannelWritesTheReferenceFormsAtEveryRoom) {
-  for (size_t room = 0; room < 48; ++room) {
+  const std::string forms = reference::IntegerForm(-42) + reference::SingleForm(253.183f) +
+                            " N:" + reference::PictureField(16515.874) + "/" +
+                            reference::IntegerForm(123456) + reference::SingleForm(1e-9f) +
+                            " E:" + reference::PictureField(123456.5);
+  const std::string line = reference::IntegerForm(599) + "  " + std::string(40, 'x') + " N:" +
+                           reference::PictureField(-16384.0) + reference::PictureField(0.5) +
+                           reference::HexText(0xFFFF) + std::string(20, 'L') +
+                           reference::IntegerForm(7) + reference::SingleForm(PageOffset(4660));
+  for (size_t room = 0; room < 2 * TextChannel::kComposeRoom + 48; ++room) {
     RoomSink sink(room);
     TextChannel report(false);
     report.Attach(&sink);
     report.Int(-42).Real(253.183f).Picture(" N:", 16515.874, "/").Int(123456).Real(1e-9f);
     report.Picture(" E:", 123456.5, "");
-    const std::string want = reference::IntegerForm(-42) + reference::SingleForm(253.183f) +
-                             " N:" + reference::PictureField(16515.874) + "/" +
-                             reference::IntegerForm(123456) + reference::SingleForm(1e-9f) +
-                             " E:" + reference::PictureField(123456.5);
-    EXPECT_EQ(sink.Written(), want) << "room " << room;
-    EXPECT_EQ(report.column(), static_cast<int>(want.size()));
+    EXPECT_EQ(report.column(), static_cast<int>(forms.size()));
+    ComposedLine composed(report);
+    composed.Int("", 599).Text("  ").Text(std::string(40, 'x')).Picture(" N:", -16384.0);
+    composed.Picture("", 0.5).Hex("", 0xFFFF).Int(std::string(20, 'L'), 7);
+    composed.Form("", [](char* out) { return PutPageOffsetForm(4660, out); }).End();
+    EXPECT_EQ(sink.Written(), forms + line + "\r\n") << "room " << room;
+    EXPECT_EQ(report.column(), 0);
   }
 }
 

@@ -129,13 +129,13 @@ SceneryHeader OpenSourceFile(Run& run) {
   uint64_t length = 0;
   Require(file->Length(&length), name);
   if (length <= kMaximumFileLength) {
-    Body& bytes = run.open.sourceBytes;
-    bytes.resize(static_cast<size_t>(length));
+    const size_t size = static_cast<size_t>(length);
+    run.open.sourceData = std::make_unique_for_overwrite<uint8_t[]>(size);
     size_t got = 0;
-    Require(file->ReadAt(0, bytes, &got), name);
-    bytes.resize(got);
+    Require(file->ReadAt(0, {run.open.sourceData.get(), size}, &got), name);
+    run.open.sourceBytes = {run.open.sourceData.get(), got};
     (void)file->Close();
-    file = std::make_unique<SpanFile>(bytes);
+    file = std::make_unique<SpanFile>(run.open.sourceBytes);
   }
   SceneryHeader header;
   if (SceneryDamage damage = ReadSceneryHeader(*file, header)) StopDamaged(run, damage);
@@ -162,27 +162,29 @@ void ReadHeader(Run& run, const SceneryHeader& header) {
   for (int cls = 1; cls <= kClassCount; ++cls) store.Class(cls).chainStart = header.chainStart(cls);
 }
 
+// Composed in place in the report file's buffer: the report's bulk, a line or two per element.
 void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
                       std::span<const uint8_t> window, const ElementView& view) {
-  TextChannel& out = run.report;
-  out.Int(number).Text("  ");
+  ComposedLine out(run.report);
+  out.Int("", number);
   if (view.altered) {
-    out.Text("**R:").Int(entry.range);
+    out.Int("  **R:", entry.range);
     if (cls == kNavaidClass || cls == kGateClass) {
-      out.Picture(" N:", view.north, "").Picture(" E:", view.east, "");
+      out.Picture(" N:", view.north).Picture(" E:", view.east);
     }
     if (cls == kNavaidClass) out.Text("    ").Text(FrequencyDisplay(window[31], window[32]));
     out.End();
     return;
   }
-  out.Text("  R:").Int(entry.range).Picture(" N:", view.north, "").Picture(" E:", view.east, "");
-  if (entry.color != -1) out.Text(" Color:").Int(entry.color);
+  out.Int("    R:", entry.range).Picture(" N:", view.north).Picture(" E:", view.east);
+  if (entry.color != -1) out.Int(" Color:", entry.color);
   out.End();
   if (run.diagnoseFlag) {
-    out.Text(" Checkout:").Int(window[0]).Text("/").Int(view.type).Text("/");
-    out.Int(window[kMarkerOffset]).Text("/").Int(0).Text("/");
-    out.Real(PageOffset(entry.start)).Text(" (").Text(HexText(static_cast<int32_t>(entry.start)));
-    out.Text(")").End();
+    // The altered flag, 0 on this line, as a number between the slashes.
+    ComposedLine check(run.report);
+    check.Int(" Checkout:", window[0]).Int("/", view.type).Int("/", window[kMarkerOffset]);
+    check.Form("/ 0 /", [&entry](char* at) { return PutPageOffsetForm(entry.start, at); });
+    check.Hex(" (", entry.start).Text(")").End();
   }
 }
 
@@ -260,7 +262,10 @@ void RunReport(Run& run) {
   ReadHeader(run, header);
   ReportWalk walk(run);
   StopIfInterrupted(run.platform.console);
-  if (SceneryDamage damage = WalkChains(*run.open.source, header, walk)) StopDamaged(run, damage);
+  // The source is in memory once its header passed: a scenery holds at most 65,535 bytes.
+  if (SceneryDamage damage = WalkChains(run.open.sourceBytes, header, walk)) {
+    StopDamaged(run, damage);
+  }
   const int total = walk.total;
 
   static constexpr std::string_view kRule =
