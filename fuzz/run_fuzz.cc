@@ -231,9 +231,9 @@ bool fuzz::PrepareWholeRun(const uint8_t* data, size_t size, MemoryFileSystem& f
   std::vector<uint8_t> library = reader.Section();
   std::vector<uint8_t> import = reader.Section();
   fs.AddDirectory("SUB");
-  fs.AddFile(fuzz::kSourceName, scenery.empty() ? fuzz::SmallScenery() : scenery);
+  fs.AddFile(fuzz::kSourceName, scenery.empty() ? SmallScenery() : scenery);
   // A second source for "indir".
-  fs.AddFile("SUB\\A.SCN", fuzz::SmallScenery());
+  fs.AddFile("SUB\\A.SCN", SmallScenery());
   fs.AddFile("LIB.BGL", library.empty() ? fuzz::DefaultLibrary() : library);
   fs.AddFile("I.EXP", import.empty() ? fuzz::DefaultImport() : import);
 
@@ -257,7 +257,7 @@ bool fuzz::PrepareWholeRun(const uint8_t* data, size_t size, MemoryFileSystem& f
       }
     }
   }
-  fs.AddFile("JOBS.DAT", fuzz::CommandText(items));
+  fs.AddFile("JOBS.DAT", testing::CommandFile(testing::ItemLines(items)));
   return (flags & 2) != 0;
 }
 

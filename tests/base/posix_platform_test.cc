@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "testkit/process.h"
 
 namespace vek {
 namespace {

@@ -13,10 +13,12 @@
 
 #include "base/posix_platform.h"
 #include "driver/run_vek.h"
-#include "fuzz/fuzz_support.h"
-#include "support/harness.h"
-#include "support/process.h"
+#include "fuzz/fuzz_targets.h"
 #include "testkit/builder.h"
+#include "testkit/command_file.h"
+#include "testkit/harness.h"
+#include "testkit/process.h"
+#include "testkit/run_outcome.h"
 
 namespace vek {
 namespace {
@@ -52,8 +54,8 @@ struct Case {
 
 // The files beside the command file: the source, and one in a directory for "indir".
 void AddFiles(MemoryFileSystem& fs) {
-  fs.AddFile("A.SCN", fuzz::SmallScenery());
-  fs.AddFile("SUB\\A.SCN", fuzz::SmallScenery());
+  fs.AddFile("A.SCN", SmallScenery());
+  fs.AddFile("SUB\\A.SCN", SmallScenery());
 }
 
 TEST(CheckTest, FindingsOfSmallCommandFiles) {
@@ -263,13 +265,13 @@ TEST(CheckTest, OpensOnlyTheCommandFileAndWritesNothing) {
   fs.inner.AddFile("JOBS.DAT", CommandFile({"indir,SUB", "input,A.SCN", "output,B.SCN", "report",
                                             "library,LIB.BGL", "import,I.EXP,2", "export,E.EXP,2,1",
                                             "delete,2,1", "save"}));
-  const fuzz::Snapshot before = fuzz::TakeSnapshot(fs.inner);
+  const testing::Snapshot before = testing::TakeSnapshot(fs.inner);
   ScriptedConsole console;
   Platform platform{console, fs};
   EXPECT_EQ(RunCheck(platform, "JOBS.DAT"), 0) << console.output;
   EXPECT_EQ(fs.opened, std::vector<std::string>{"JOBS.DAT"});
   EXPECT_EQ(fs.writes, 0);
-  EXPECT_EQ(fuzz::TakeSnapshot(fs.inner), before);
+  EXPECT_EQ(testing::TakeSnapshot(fs.inner), before);
 }
 
 std::map<std::string, std::string> DirectoryContents(const std::filesystem::path& directory) {
@@ -308,7 +310,7 @@ std::optional<int> StopSlot(const std::string& console, std::string* message) {
     const size_t ref = lines[i].find(" at Ref:");
     const bool reading = lines[i].find(" while reading ") != std::string::npos;
     if (lines[i].starts_with(" Ref:") || (ref == std::string::npos && !reading)) continue;
-    if (!fuzz::HasStopNotice(lines[i])) continue;
+    if (!testing::HasStopNotice(lines[i])) continue;
     *message = i > 1 && lines[i].starts_with("STOP") ? lines[i - 2] : lines[i];
     return reading ? 0 : std::stoi(lines[i].substr(ref + 8));
   }
@@ -350,7 +352,7 @@ TEST(CheckTest, FirstStoppingErrorIsWhereTheRunOfACorpusFileStops) {
       MemoryFileSystem fs;
       ScriptedConsole console;
       if (std::string_view(corpus) == "items") {
-        fs.AddFile(fuzz::kSourceName, fuzz::SmallScenery());
+        fs.AddFile(fuzz::kSourceName, SmallScenery());
         fs.AddFile("JOBS.DAT", bytes);
         console.answers = {"y", "n", "Y"};
       } else if (fuzz::PrepareWholeRun(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),

@@ -10,8 +10,8 @@
 #include "driver/startup.h"
 #include "run/args.h"
 #include "run/settings.h"
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {

@@ -8,8 +8,8 @@
 #include "base/fatal.h"
 #include "instructions/report/report.h"
 #include "scenery/encoding.h"
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 
 namespace vek {
 namespace {
