@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "run/run.h"
+#include "scenery/layout.h"
+#include "scenery/store.h"
 
 namespace vek {
 
@@ -26,6 +28,7 @@ enum class ItemKind : uint8_t {
   kImportName,   // opened as given
   kExportName,   // written as given
   kCriterion,    // the find criterion word
+  kFrequency,    // a frequency text, "1ab.cd" (kilohertz for an NDB)
   kInteger,      // 16-bit, rounded
   kWideInteger,  // 32-bit, rounded
   kReal,
@@ -40,7 +43,12 @@ struct ItemRule {
   int32_t low = INT32_MIN;
   int32_t high = INT32_MAX;
   bool gates = false;
+  constexpr bool operator==(const ItemRule&) const = default;
 };
+
+// An element class, and an element number within one.
+inline constexpr ItemRule kClassItem = {ItemKind::kInteger, 1, kClassCount};
+inline constexpr ItemRule kElementItem = {ItemKind::kInteger, 1, kMaxElements};
 
 // What an instruction does to the run, as far as its place in the command file matters.
 enum class Effect : uint8_t {
