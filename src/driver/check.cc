@@ -540,11 +540,11 @@ class Checker {
   }
 
   void Report(int line, int slot) {
-    if (reportDone_) {
+    if (reportOpen_) {
       Add(line, Severity::kWarning, "'report' again is skipped: the report is already done");
       return;
     }
-    reportDone_ = reportOpen_ = true;
+    reportOpen_ = true;
     const std::string source = inputDirectory_ + inputName_;
     const std::string temporary = outputDirectory_ + std::string(kTemporaryName);
     const std::string created = outputDirectory_ + outputName_;
@@ -643,7 +643,6 @@ class Checker {
 
   // What the run would hold at the item being checked.
   bool reportOpen_ = false;
-  bool reportDone_ = false;
   bool deletion_ = false;  // a "delete" after the report
   bool inputGiven_ = false;
   std::string outputDirectory_;

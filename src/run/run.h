@@ -50,7 +50,7 @@ struct CommandState {
   std::string trimmedItem;
   std::string keyword;
   bool isComment = false;
-  bool reportOpen = false;
+  bool reportOpen = false;    // from the report on: echoes go to the report file too
   bool running = false;       // the instruction loop has begun
   bool ending = false;        // the item list is used up; files are being closed
   bool bareLineFeed = false;  // the command file holds a LF without CR before it
@@ -90,7 +90,6 @@ struct Run {
   SceneryCentre centre;
   ElementStore store;
   bool diagnoseFlag = false;
-  bool reportDone = false;
   ConsoleSink consoleSink;
   TextChannel console{true};
   TextChannel report{false};

@@ -231,7 +231,7 @@ void RunReport(Run& run) {
 }
 
 void ReportInstruction(Run& run) {
-  if (run.reportDone) {
+  if (run.command.reportOpen) {
     static constexpr std::string_view kSkip = "  Instruction skipped (report already done)";
     run.console.Line(kSkip);
     run.report.Line(kSkip);
@@ -239,7 +239,6 @@ void ReportInstruction(Run& run) {
     return;
   }
   run.command.reportOpen = true;
-  run.reportDone = true;
   RunReport(run);
   ResetParameters(run.parameters, run.centre);
 }

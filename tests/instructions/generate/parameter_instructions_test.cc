@@ -168,7 +168,6 @@ TEST(ParameterStateTest, ReportResetsPerObjectFieldsAndGivesTheCentre) {
   r.Call(DotsInstruction, {"3"});
   r.Call(CustomInstruction, {"2", "9"});
   r.Call(FsNorthInstruction, {"15"});
-  run.command.reportOpen = true;
   ReportInstruction(run);
   const ParameterState& p = run.parameters;
   EXPECT_EQ(p.range, -1);
