@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "driver/dispatch.h"
 #include "fuzz/fuzz_support.h"
+#include "instructions/dispatch.h"
 #include "scenery/layout.h"
 #include "testkit/builder.h"
 

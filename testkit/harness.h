@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 #include "run/run.h"
 #include "testkit/command_file.h"
 #include "testkit/memory_platform.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 #include "instructions/edit/checks.h"
 #include "instructions/report/report.h"
 #include "scenery/encoding.h"

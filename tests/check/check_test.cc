@@ -1,4 +1,4 @@
-#include "driver/check.h"
+#include "check/check.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

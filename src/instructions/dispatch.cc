@@ -1,4 +1,4 @@
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 
 #include "instructions/edit/area.h"
 #include "instructions/edit/line.h"
@@ -10,7 +10,8 @@
 #include "instructions/generate/radio.h"
 #include "instructions/report/report.h"
 #include "instructions/report/save.h"
-#include "run/settings.h"
+#include "instructions/select/selection.h"
+#include "instructions/settings/settings.h"
 #include "scenery/colours.h"
 #include "scenery/layout.h"
 #include "scenery/store.h"

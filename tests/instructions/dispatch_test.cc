@@ -1,6 +1,6 @@
 // Every row of the dispatch table held to what its action does: the action takes as many argument
 // items as the row gives, and does what the row's effect says, before the report and after it.
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 
 #include <gtest/gtest.h>
 

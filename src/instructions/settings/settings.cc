@@ -1,4 +1,4 @@
-#include "run/settings.h"
+#include "instructions/settings/settings.h"
 
 #include "run/args.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/items.h"
-#include "driver/dispatch.h"
 #include "fuzz/run_fuzz.h"
+#include "instructions/dispatch.h"
 
 namespace vek {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/check.h"
+#include "check/check.h"
 
 #include <algorithm>
 #include <memory>
@@ -7,10 +7,10 @@
 #include "base/fatal.h"
 #include "base/items.h"
 #include "base/text.h"
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 #include "instructions/generate/parameter_instructions.h"
+#include "instructions/settings/settings.h"
 #include "run/run.h"
-#include "run/settings.h"
 
 namespace vek {
 
