@@ -7,6 +7,7 @@
 #include "base/fatal.h"
 #include "base/items.h"
 #include "base/text.h"
+#include "check/edit_distance.h"
 #include "instructions/dispatch.h"
 #include "instructions/generate/parameter_instructions.h"
 #include "instructions/settings/settings.h"
@@ -24,26 +25,6 @@ struct Spelling {
   std::string_view keyword;
 };
 constexpr Spelling kSpellings[] = {{"colour", "color"}, {"centre", "center"}};
-
-// Edit distance in which swapping two neighbours counts as one edit.
-int Distance(std::string_view a, std::string_view b) {
-  const size_t n = b.size() + 1;
-  std::vector<int> before(n), previous(n), current(n);
-  for (size_t j = 0; j < n; ++j) previous[j] = static_cast<int>(j);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    current[0] = static_cast<int>(i);
-    for (size_t j = 1; j < n; ++j) {
-      const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        current[j] = std::min(current[j], before[j - 2] + 1);
-      }
-    }
-    before.swap(previous);
-    previous.swap(current);
-  }
-  return previous[n - 1];
-}
 
 // A word that may be a keyword written wrong: letters and digits, at least one letter, three
 // characters or more (shorter ones are too close to too much).
@@ -68,7 +49,7 @@ std::string_view Suggestion(std::string_view word) {
   auto consider = [&](std::string_view name, std::string_view keyword) {
     if (name.size() < 3) return;
     const int limit = std::min(word.size(), name.size()) >= 6 ? 2 : 1;
-    const int d = Distance(word, name);
+    const int d = EditDistance(word, name);
     if (d <= limit && d < bestDistance) {
       best = keyword;
       bestDistance = d;
@@ -628,9 +609,9 @@ class Checker {
   static bool CriterionMeant(std::string_view word, std::string_view criterion) {
     if (!IsCandidate(word)) return false;
     for (const Spelling& s : kSpellings) {
-      if (s.keyword == criterion && Distance(word, s.written) <= 1) return true;
+      if (s.keyword == criterion && EditDistance(word, s.written) <= 1) return true;
     }
-    return Distance(word, criterion) <= 1;
+    return EditDistance(word, criterion) <= 1;
   }
 
   FileSystem& files_;
