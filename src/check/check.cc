@@ -62,56 +62,6 @@ std::string_view Suggestion(std::string_view word) {
   return best;
 }
 
-// How much of a text the number rules read, and whether they found a digit in it.
-struct NumberScan {
-  bool digit = false;
-  bool whole = false;
-};
-
-NumberScan ScanNumber(std::string_view text) {
-  std::string t;
-  for (char c : text) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') t += c;
-  }
-  NumberScan scan;
-  size_t i = 0;
-  auto isDigit = [&](size_t at, int radix) {
-    if (at >= t.size()) return false;
-    const char c = t[at];
-    if (c >= '0' && c <= '9') return c - '0' < radix;
-    return radix == 16 && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'));
-  };
-  if (!t.empty() && t[0] == '&') {
-    const char base = t.size() > 1 ? t[1] : '\0';
-    const int radix = base == 'H' || base == 'h' ? 16 : base == 'O' || base == 'o' ? 8 : 0;
-    if (radix == 0) return scan;
-    for (i = 2; isDigit(i, radix); ++i) scan.digit = true;
-    scan.whole = scan.digit && i == t.size();
-    return scan;
-  }
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  bool period = false;
-  for (; i < t.size(); ++i) {
-    if (isDigit(i, 10)) {
-      scan.digit = true;
-    } else if (t[i] == '.' && !period) {
-      period = true;
-    } else {
-      break;
-    }
-  }
-  if (!scan.digit) return scan;
-  if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    const size_t digits = i;
-    while (isDigit(i, 10)) ++i;
-    if (i == digits) return scan;
-  }
-  scan.whole = i == t.size();
-  return scan;
-}
-
 // The number the action makes of an item, as it converts it; nullopt when the conversion stops
 // the run with "Overflow".
 std::optional<double> Converted(ItemKind kind, std::string_view text) {
@@ -386,11 +336,11 @@ class Checker {
            name + " cannot take " + Quoted(item.text) + ": the run stops with \"Overflow\"");
       return true;
     }
-    const NumberScan scan = ScanNumber(item.text);
-    if (!scan.digit) {
+    const NumberReading reading = ReadNumber(item.text);
+    if (!reading.digit) {
       Add(item.line, Severity::kWarning,
           Quoted(item.text) + " is no number: " + name + " takes it as 0");
-    } else if (!scan.whole) {
+    } else if (!reading.whole) {
       Add(item.line, Severity::kWarning,
           Quoted(item.text) + " is no number as a whole: " + name +
               " takes only the number it begins with");
