@@ -11,6 +11,7 @@
 #include "instructions/dispatch.h"
 #include "instructions/generate/parameter_instructions.h"
 #include "instructions/settings/settings.h"
+#include "run/item_list.h"
 #include "run/run.h"
 
 namespace vek {
@@ -129,10 +130,27 @@ std::string NoFileName(std::string_view what, std::string_view name) {
          " holds a NUL character: the run stops with \"Bad file name\"";
 }
 
-struct Item {
-  std::string text;
-  int line = 0;
+std::string Counted(int n, std::string_view what) {
+  return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+}
+
+// What an instruction takes, as a finding names it: "3 values", or "2 items" when some of them
+// are no number; and what one of them is.
+struct Taken {
+  std::string items;
+  std::string_view one;
 };
+
+Taken ItemsTaken(const DispatchRow& row) {
+  int count = 0;
+  bool values = true;
+  for (const ItemRule& rule : row.items) {
+    if (rule.kind == ItemKind::kNone) break;
+    ++count;
+    values = values && IsNumberKind(rule.kind);
+  }
+  return {Counted(count, values ? "value" : "item"), values ? "a value" : "an item"};
+}
 
 class Checker {
  public:
@@ -145,7 +163,7 @@ class Checker {
 
   std::vector<CheckFinding> Findings() {
     if (Load()) {
-      for (int slot = 1; slot <= itemCount_;) slot = Dispatch(slot) + 1;
+      for (int slot = 1; slot <= c_.itemCount;) slot = Dispatch(slot) + 1;
     }
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
@@ -161,59 +179,49 @@ class Checker {
     findings_.push_back({line, Severity::kError, std::move(text), slot, surely});
   }
 
-  // Reads the items as start-up does; false when no instruction would run.
+  // Loads the items as start-up does; false when no instruction would run.
   bool Load() {
-    const size_t bareLineFeed = FirstBareLineFeed(data_);
     ItemReader reader(data_);
-    items_.resize(1);
-    bool endFound = false;
-    for (int i = 1; i <= kItemSlots && !endFound; ++i) {
-      std::optional<std::string> item;
-      do {
-        item = reader.ReadItem();
-      } while (item && item->empty());
-      if (!item) break;
-      items_.push_back({std::move(*item), reader.line()});
-      const std::string& text = items_.back().text;
-      if (text == "END" || text == "end") {
-        itemCount_ = i - 1;
-        endFound = true;
-      }
-    }
-    if (bareLineFeed != std::string_view::npos) {
+    const ItemListLoad load = LoadItemList(c_, reader, /*lookPastEnd=*/true);
+    if (const size_t bareLineFeed = FirstBareLineFeed(data_);
+        bareLineFeed != std::string_view::npos) {
       const int line = LineAt(bareLineFeed);
       static constexpr std::string_view kLineFeed =
           "this line ends with LF alone; lines of a command file must end with CR LF";
-      if (endFound || items_.size() > kItemSlots) {
+      if (load.end != ListEnd::kEndOfFile) {
         Add(line, Severity::kWarning,
             std::string(kLineFeed) + ", else the items on either side of the LF run together");
       } else {
         Add(line, Severity::kError, std::string(kLineFeed) + ", else 'END' is never found");
       }
     }
-    if (!endFound && items_.size() <= kItemSlots) {
-      Stop(LastLine(), 0,
-           "the command file has no 'END' item: the run stops with \"Input past end of file\" "
-           "before any instruction");
-      for (const Item& item : items_) {
-        if (LowerCase(TrimBlanks(item.text)) == "end") {
-          Add(item.line, Severity::kNote,
-              Quoted(item.text) + " does not end the list: only 'END' or 'end' does");
+    switch (load.end) {
+      case ListEnd::kEndOfFile:
+        Stop(LastLine(), 0,
+             "the command file has no 'END' item: the run stops with \"Input past end of file\" "
+             "before any instruction");
+        for (int slot = 1; slot <= kItemSlots; ++slot) {
+          const std::string& text = c_.items[static_cast<size_t>(slot)];
+          if (LowerCase(TrimBlanks(text)) == "end") {
+            Add(Line(slot), Severity::kNote,
+                Quoted(text) + " does not end the list: only 'END' or 'end' does");
+          }
         }
-      }
-      return false;
+        return false;
+      case ListEnd::kTooMany:
+        Stop(Line(kItemSlots), 0, "more than 499 items before 'END': no instruction runs");
+        return false;
+      case ListEnd::kEndItem:
+        break;
     }
-    if (!endFound) {
-      Stop(items_[kItemSlots].line, 0, "more than 499 items before 'END': no instruction runs");
-      return false;
+    if (load.afterEndLine != 0) {
+      Add(load.afterEndLine, Severity::kNote, "the items after 'END' are ignored");
     }
-    std::optional<std::string> more;
-    do {
-      more = reader.ReadItem();
-    } while (more && more->empty());
-    if (more) Add(reader.line(), Severity::kNote, "the items after 'END' are ignored");
     return true;
   }
+
+  // The command file's line of the item at slot.
+  int Line(int slot) const { return c_.itemLines[static_cast<size_t>(slot)]; }
 
   int LineAt(size_t position) const {
     return 1 + static_cast<int>(std::count(data_.begin(), data_.begin() + position, '\n'));
@@ -226,24 +234,24 @@ class Checker {
 
   // The item at a slot as an action receives it: the END item, then empty texts, past the list.
   std::string_view ItemText(int slot) const {
-    if (slot <= itemCount_ + 1) return items_[static_cast<size_t>(slot)].text;
+    if (slot <= c_.itemCount + 1) return c_.items[static_cast<size_t>(slot)];
     return {};
   }
 
   // Checks the item at slot as the loop would dispatch it; returns the last slot it takes.
   int Dispatch(int slot) {
-    const Item& item = items_[static_cast<size_t>(slot)];
-    const std::string_view written = TrimBlanks(item.text);
+    const int line = Line(slot);
+    const std::string_view written = TrimBlanks(c_.items[static_cast<size_t>(slot)]);
     const std::string keyword = LowerCase(written);
-    const bool firstOnLine = slot == 1 || items_[static_cast<size_t>(slot) - 1].line != item.line;
+    const bool firstOnLine = slot == 1 || Line(slot - 1) != line;
     const DispatchRow* row = FindDispatchRow(keyword);
     if (row == nullptr) {
-      if (firstOnLine) commentLine_ = item.line;
+      if (firstOnLine) commentLine_ = line;
       Comment(slot, written, keyword);
       return slot;
     }
-    if (!firstOnLine && commentLine_ == item.line) {
-      Add(item.line, Severity::kWarning,
+    if (!firstOnLine && commentLine_ == line) {
+      Add(line, Severity::kWarning,
           Quoted(written) +
               " runs as an instruction: the commas of the comment this line begins with split "
               "it into items (put the comment in double quotes)");
@@ -254,7 +262,7 @@ class Checker {
   void Comment(int slot, std::string_view written, std::string_view keyword) {
     const std::string_view suggestion = Suggestion(keyword);
     if (suggestion.empty()) return;
-    const int line = items_[static_cast<size_t>(slot)].line;
+    const int line = Line(slot);
     Add(line, Severity::kWarning,
         Quoted(written) + " is no keyword and will be taken as a comment; did you mean " +
             Quoted(suggestion) + "?");
@@ -265,7 +273,7 @@ class Checker {
     bool allComments = true;
     int next = slot;
     for (const ItemRule& rule : meant.items) {
-      if (rule.kind == ItemKind::kNone || next + 1 > itemCount_) break;
+      if (rule.kind == ItemKind::kNone || next + 1 > c_.itemCount) break;
       ++next;
       const std::string_view text = TrimBlanks(ItemText(next));
       list += (count++ == 0 ? "" : ", ") + Quoted(text);
@@ -289,7 +297,7 @@ class Checker {
 
   // Takes the argument items of an instruction; returns the last slot taken.
   int Instruction(const DispatchRow& row, int slot, std::string_view written) {
-    const int line = items_[static_cast<size_t>(slot)].line;
+    const int line = Line(slot);
     const std::string name = Quoted(written);
     int at = slot;
     int missing = 0;
@@ -306,7 +314,7 @@ class Checker {
       }
       ++at;
       const std::string_view text = ItemText(at);
-      if (at > itemCount_) {
+      if (at > c_.itemCount) {
         ++missing;
         if (rule.gates && !InRange(rule, 0)) break;
         continue;
@@ -315,7 +323,7 @@ class Checker {
         names.emplace_back(rule.kind, text);
         continue;
       }
-      if (!Number(rule, name, at, slot, inRange)) break;
+      if (!Number(row, rule, name, at, slot, inRange)) break;
     }
     if (missing > 0) {
       Add(line, Severity::kError,
@@ -328,30 +336,39 @@ class Checker {
   }
 
   // Checks a number item; false when the instruction takes no further item after it.
-  bool Number(const ItemRule& rule, const std::string& name, int at, int slot, bool& inRange) {
-    const Item& item = items_[static_cast<size_t>(at)];
-    const std::optional<double> v = Converted(rule.kind, item.text);
+  bool Number(const DispatchRow& row, const ItemRule& rule, const std::string& name, int at,
+              int slot, bool& inRange) {
+    const std::string& text = c_.items[static_cast<size_t>(at)];
+    const int line = Line(at);
+    const std::optional<double> v = Converted(rule.kind, text);
     if (!v) {
-      Stop(item.line, slot,
-           name + " cannot take " + Quoted(item.text) + ": the run stops with \"Overflow\"");
+      Stop(line, slot, name + " cannot take " + Quoted(text) + ": the run stops with \"Overflow\"");
       return true;
     }
-    const NumberReading reading = ReadNumber(item.text);
+    const bool inItsRange = !HasFixedRange(rule) || InRange(rule, *v);
+    inRange = inRange && inItsRange;
+    // A keyword where a value belongs: the instruction meant to come next is taken as the value.
+    if (const std::string_view next = TrimBlanks(text); FindDispatchRow(LowerCase(next))) {
+      const Taken taken = ItemsTaken(row);
+      Add(Line(slot), Severity::kWarning,
+          name + " takes " + taken.items + "; " + Quoted(next) +
+              " is the next instruction: " + std::string(taken.one) + " is missing");
+      return !rule.gates || inItsRange;
+    }
+    const NumberReading reading = ReadNumber(text);
     if (!reading.digit) {
-      Add(item.line, Severity::kWarning,
-          Quoted(item.text) + " is no number: " + name + " takes it as 0");
+      Add(line, Severity::kWarning, Quoted(text) + " is no number: " + name + " takes it as 0");
     } else if (!reading.whole) {
-      Add(item.line, Severity::kWarning,
-          Quoted(item.text) + " is no number as a whole: " + name +
+      Add(line, Severity::kWarning,
+          Quoted(text) + " is no number as a whole: " + name +
               " takes only the number it begins with");
     }
-    if (HasFixedRange(rule) && !InRange(rule, *v)) {
-      std::string text = Quoted(TrimBlanks(item.text)) + " is out of the range " +
-                         std::to_string(rule.low) + " to " + std::to_string(rule.high) + " that " +
-                         name + " accepts";
-      if (rule.gates) text += ", so it takes no further item";
-      inRange = false;
-      Add(item.line, Severity::kWarning, std::move(text));
+    if (!inItsRange) {
+      std::string finding = Quoted(TrimBlanks(text)) + " is out of the range " +
+                            std::to_string(rule.low) + " to " + std::to_string(rule.high) +
+                            " that " + name + " accepts";
+      if (rule.gates) finding += ", so it takes no further item";
+      Add(line, Severity::kWarning, std::move(finding));
       return !rule.gates;
     }
     return true;
@@ -359,16 +376,11 @@ class Checker {
 
   void Name(ItemKind kind, std::string_view text, int line, int slot, const std::string& name,
             bool inRange) {
-    auto unchanged = [&] {
-      Add(line, Severity::kWarning, name + " after 'report' changes nothing");
-    };
     switch (kind) {
       case ItemKind::kOutputDirectory:
-        if (reportOpen_) return unchanged();
         outputDirectory_ = AddTrailingBackslash(text);
         return;
       case ItemKind::kInputDirectory:
-        if (reportOpen_) return unchanged();
         inputDirectory_ = AddTrailingBackslash(text);
         return;
       case ItemKind::kLibraryDirectory:
@@ -378,7 +390,8 @@ class Checker {
         outputName_ = text;
         return;
       case ItemKind::kInputName:
-        if (reportOpen_) return unchanged();
+        // From the report on the name of the open source is kept.
+        if (reportOpen_) return;
         inputName_ = text;
         inputGiven_ = true;
         reportName_ = commandWord_ + ".RPT";
@@ -434,6 +447,9 @@ class Checker {
   void Effects(Effect effect, int line, int slot, const std::string& name) {
     switch (effect) {
       case Effect::kSetting:
+        return;
+      case Effect::kReportSetting:
+        if (reportOpen_) Add(line, Severity::kWarning, name + " after 'report' changes nothing");
         return;
       case Effect::kReport:
         return Report(line, slot);
@@ -567,8 +583,7 @@ class Checker {
   FileSystem& files_;
   std::string_view data_;
   std::string commandWord_;
-  std::vector<Item> items_;  // slot 0 unused
-  int itemCount_ = 0;
+  CommandState c_;  // the item list as the run would load it
   std::vector<CheckFinding> findings_;
   int commentLine_ = 0;  // the line that begins with a comment item
 
@@ -587,10 +602,6 @@ class Checker {
   std::string criterion_;
   std::vector<std::string> exported_;
 };
-
-std::string Counted(int n, std::string_view what) {
-  return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
-}
 
 }  // namespace
 

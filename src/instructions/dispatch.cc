@@ -41,11 +41,11 @@ constexpr ItemRule kRangeWord = {ItemKind::kWideInteger, -32768, 32767};
 // and the manual page name exactly these keywords, and a test holds each row's items and effect
 // to what its action does.
 constexpr DispatchRow kDispatchTable[] = {
-    {{"outdir"}, SetOutputDirectory, {Item(ItemKind::kOutputDirectory)}},
-    {{"indir"}, SetInputDirectory, {Item(ItemKind::kInputDirectory)}},
+    {{"outdir"}, SetOutputDirectory, {Item(ItemKind::kOutputDirectory)}, Effect::kReportSetting},
+    {{"indir"}, SetInputDirectory, {Item(ItemKind::kInputDirectory)}, Effect::kReportSetting},
     {{"libdir"}, SetLibraryDirectory, {Item(ItemKind::kLibraryDirectory)}},
     {{"output"}, SetOutputName, {Item(ItemKind::kOutputName)}},
-    {{"input"}, SetInputName, {Item(ItemKind::kInputName)}},
+    {{"input"}, SetInputName, {Item(ItemKind::kInputName)}, Effect::kReportSetting},
     {{"library", "lib"}, LibraryInstruction, {Item(ItemKind::kLibraryName)}, Effect::kAddition},
     {{"report"}, ReportInstruction, {}, Effect::kReport},
     {{"patch"}, PatchInstruction, {kByte, kByte}, Effect::kChange},
@@ -59,7 +59,7 @@ constexpr DispatchRow kDispatchTable[] = {
     {{"type", "class", "object"}, TypeInstruction, {kClassItem}},
     {{"guils", "point"}, FindIlsInstruction, {kFrequency}, Effect::kReading},
     {{"vor"}, VorInstruction, {}, Effect::kAddition},
-    {{"diagnose"}, DiagnoseInstruction},
+    {{"diagnose"}, DiagnoseInstruction, {}, Effect::kReportSetting},
     {{"delete"}, DeleteInstruction, {kClassItem, kElementItem}, Effect::kDeletion},
     {{"import"}, ImportInstruction, {Item(ItemKind::kImportName), kClassItem}, Effect::kAddition},
     {{"export"},

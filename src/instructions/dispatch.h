@@ -52,15 +52,16 @@ inline constexpr ItemRule kElementItem = {ItemKind::kInteger, 1, kMaxElements};
 
 // What an instruction does to the run, as far as its place in the command file matters.
 enum class Effect : uint8_t {
-  kSetting,     // stores a value; may stand anywhere
-  kReport,      // opens the files and reads the scenery
-  kChange,      // changes elements; stops the run before "report"
-  kDeletion,    // empties elements, so that "save" asks first; stops the run before "report"
-  kAddition,    // adds an element; stops the run before "report"
-  kReading,     // reads elements; stops the run before "report"
-  kSave,        // writes the created file; stops the run before "report"
-  kLineChange,  // changes the lines that "find" chose by "number" or "color"
-  kAreaChange,  // changes the areas that "find" chose by "number", "range" or "color"
+  kSetting,        // stores a value; may stand anywhere
+  kReportSetting,  // stores a value the report takes, so after "report" it changes nothing
+  kReport,         // opens the files and reads the scenery
+  kChange,         // changes elements; stops the run before "report"
+  kDeletion,       // empties elements, so that "save" asks first; stops the run before "report"
+  kAddition,       // adds an element; stops the run before "report"
+  kReading,        // reads elements; stops the run before "report"
+  kSave,           // writes the created file; stops the run before "report"
+  kLineChange,     // changes the lines that "find" chose by "number" or "color"
+  kAreaChange,     // changes the areas that "find" chose by "number", "range" or "color"
 };
 
 struct DispatchRow {

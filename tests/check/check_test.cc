@@ -118,6 +118,19 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "JOBS.DAT:7: error: 'save' writes the created file before 'report'\n"
        "JOBS.DAT:8: error: 'report' comes before any 'output': there is no created file\n"
        "JOBS.DAT: 4 errors, 1 warning\n"},
+      {"a keyword where a value belongs",
+       prefix + "color,12,4\r\nline\r\nexport,E.EXP,2\r\nsave\r\ncustom,poly\r\n7\r\nEND\r\n",
+       "JOBS.DAT:2: warning: 'color' takes 3 values; 'line' is the next instruction: a value is "
+       "missing\n"
+       "JOBS.DAT:4: warning: 'export' takes 3 items; 'save' is the next instruction: an item is "
+       "missing\n"
+       "JOBS.DAT:6: warning: 'custom' takes 2 values; 'poly' is the next instruction: a value is "
+       "missing\n"
+       "JOBS.DAT: 0 errors, 3 warnings\n"},
+      {"no effect after the report", prefix + "diagnose\r\noutdir,SUB\r\nEND\r\n",
+       "JOBS.DAT:2: warning: 'diagnose' after 'report' changes nothing\n"
+       "JOBS.DAT:3: warning: 'outdir' after 'report' changes nothing\n"
+       "JOBS.DAT: 0 errors, 2 warnings\n"},
       {"report without input", "output,B.SCN\r\nreport\r\nreport\r\ninput,C.SCN\r\nEND\r\n",
        "JOBS.DAT:2: error: 'report' comes before any 'input': there is no source file\n"
        "JOBS.DAT:3: warning: 'report' again is skipped: the report is already done\n"

@@ -160,6 +160,7 @@ TEST_F(DispatchRowTest, AfterTheReportEachRowDoesWhatItsEffectSays) {
     const std::vector<size_t> counts = ClassCounts(created);
     switch (row.effect) {
       case Effect::kSetting:
+      case Effect::kReportSetting:
       case Effect::kReport:  // a second report is skipped
       case Effect::kSave:
         EXPECT_EQ(created, SmallScenery()) << keyword;
@@ -191,7 +192,8 @@ TEST_F(DispatchRowTest, BeforeTheReportOnlyRowsOfSettingsAndTheReportLetTheRunGo
     const std::vector<std::string>& items = kSampleItems.at(row.keywords[0]);
     job.insert(job.end(), items.begin(), items.end());
     const RunResult r = Run(job);
-    const bool goesOn = row.effect == Effect::kSetting || row.effect == Effect::kReport;
+    const bool goesOn = row.effect == Effect::kSetting || row.effect == Effect::kReportSetting ||
+                        row.effect == Effect::kReport;
     EXPECT_EQ(r.status, goesOn ? 0 : 1) << keyword << "\n" << r.console;
     if (!goesOn) {
       EXPECT_NE(r.console.find("at Ref: 8 (" + keyword + ")"), std::string::npos) << keyword << "\n"
