@@ -88,6 +88,10 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "JOBS.DAT:7: warning: 'Colours' is no keyword and will be taken as a comment; did you mean "
        "'color'?\n"
        "JOBS.DAT: 0 errors, 5 warnings\n"},
+      {"two edits in a keyword of six letters", prefix + "reprtt\r\nEND\r\n",
+       "JOBS.DAT:2: warning: 'reprtt' is no keyword and will be taken as a comment; did you mean "
+       "'report'?\n"
+       "JOBS.DAT: 0 errors, 1 warning\n"},
       {"keywords in a comment line",
        prefix + "* tower, freq, 118.10\r\ncom\r\n\"* quoted, freq, and safe\"\r\nEND\r\n",
        "JOBS.DAT:2: warning: 'freq' runs as an instruction: the commas of the comment this line "
@@ -189,6 +193,12 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "JOBS.DAT:2: warning: this line ends with LF alone; lines of a command file must end with "
        "CR LF, else the items on either side of the LF run together\n"
        "JOBS.DAT: 0 errors, 1 warning\n"},
+      {"LF alone, 499 items and no END", Repeated("center,\n", 499),
+       "JOBS.DAT:1: error: this line ends with LF alone; lines of a command file must end with CR "
+       "LF, else 'END' is never found\n"
+       "JOBS.DAT:499: error: the command file has no 'END' item: the run stops with \"Input past "
+       "end of file\" before any instruction\n"
+       "JOBS.DAT: 2 errors, 0 warnings\n"},
       {"arguments past the end", prefix + "color,1\r\nEND\r\n",
        "JOBS.DAT:2: error: 'color' needs 2 more items, but the command file ends\n"
        "JOBS.DAT: 1 error, 0 warnings\n"},
