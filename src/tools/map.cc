@@ -14,9 +14,11 @@
 #include "base/items.h"
 #include "base/span_file.h"
 #include "base/text.h"
+#include "scenery/blocks.h"
 #include "scenery/colours.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "scenery/navaid.h"
 #include "scenery/records.h"
 #include "scenery/walk.h"
 
@@ -83,7 +85,9 @@ constexpr std::string_view kRemovedStroke = "#e00000";
 constexpr double kHaloScale = 1.8;
 
 // Classes drawn first lie underneath: large features first, navaids on top.
-constexpr std::array<int, kClassCount> kDrawingOrder = {7, 6, 2, 3, 4, 5, 8, 9, 1};
+constexpr std::array<int, kClassCount> kDrawingOrder = {
+    kMountainClass, kRunwayClass, kPolygonClass,  kRiverClass, kRoadClass,
+    kLineClass,     kGateClass,   kBuildingClass, kNavaidClass};
 
 struct MapElement {
   int cls = 0;
@@ -109,40 +113,16 @@ struct Scenery {
 
 std::string FileMessage(FileError error) { return FailureText(FailureFor(error)); }
 
-bool BytesAre(std::span<const uint8_t> bytes, size_t offset,
-              std::initializer_list<uint8_t> expected) {
-  if (offset + expected.size() > bytes.size()) return false;
-  return std::equal(expected.begin(), expected.end(), bytes.begin() + offset);
-}
-
-// The day colour of an element this system has altered: the day colour command of the line or
-// area colour block, or the colour byte of a polygon copy that "patch" added to the gates.
-int AlteredColour(int cls, std::span<const uint8_t> body) {
-  if (cls == kLineClass && BytesAre(body, 28, {0x23, 0x0C, 0x00, 0x8C, 0x02, 0x04, 0x00}) &&
-      BytesAre(body, 52, {0x12}) && body.size() > 53) {
-    return body[53] & 0x0F;
-  }
-  if ((cls == kPolygonClass || cls == kRiverClass) &&
-      BytesAre(body, 28, {0x23, 0x0F, 0x00, 0x8C, 0x02, 0x04, 0x00}) &&
-      BytesAre(body, 58, {0x25, 0xE2, 0x02}) && body.size() > 61) {
-    return body[61] & 0x0F;
-  }
-  if (cls == kGateClass && body.size() > 31) return body[31] & 0x0F;
-  return -1;
-}
-
 void DescribeNavaid(MapElement& e, std::span<const uint8_t> window) {
-  if (e.view.altered) {
-    e.radio = "radio " + FrequencyDisplay(window[31], window[32]);
-  } else if (e.length == static_cast<int32_t>(kIlsLength) && e.view.type == kIlsType) {
+  const NavaidKind kind = KindOfNavaid(window, static_cast<size_t>(e.length));
+  if (kind == NavaidKind::kOther) return;
+  const size_t at = FrequencyOffset(kind);
+  e.radio = std::string(KindName(kind)) + " " +
+            (kind == NavaidKind::kNdb ? "(" + NdbFrequency(window[at], window[at + 1]) + ")"
+                                      : FrequencyDisplay(window[at], window[at + 1]));
+  if (kind == NavaidKind::kIls) {
     e.ils = true;
-    double course = ReadSignedWord(window, kCourseOffset) / 3.0;
-    e.course = std::fmod(std::fmod(course, 360.0) + 360.0, 360.0);
-    e.radio = "ILS " + FrequencyDisplay(window[10], window[11]);
-  } else if (e.length == 20 && e.view.type == 29) {
-    e.radio = "VOR " + FrequencyDisplay(window[10], window[11]);
-  } else if (e.length == 20 && e.view.type == 5) {
-    e.radio = "NDB (" + NdbFrequency(window[10], window[11]) + ")";
+    e.course = std::fmod(std::fmod(IlsCourse(window), 360.0) + 360.0, 360.0);
   }
 }
 
@@ -155,7 +135,7 @@ std::string ReadScenery(File& file, Scenery& scenery) {
 
   class Collect : public ChainVisitor {
    public:
-    Collect(File& f, Scenery& s) : file_(f), scenery_(s) {}
+    explicit Collect(Scenery& s) : scenery_(s) {}
     FileError Element(const WalkedRecord& record) override {
       MapElement e;
       e.cls = record.cls;
@@ -165,25 +145,14 @@ std::string ReadScenery(File& file, Scenery& scenery) {
       e.length = record.length;
       e.position = record.position;
       e.colour = e.view.color;
-      if (e.view.altered) {
-        std::array<uint8_t, 64> body{};
-        std::span<uint8_t> inRecord(body.data(),
-                                    std::min(body.size(), static_cast<size_t>(record.length)));
-        if (FileError err = ReadZeroFilled(file_, record.position, inRecord);
-            err != FileError::kNone) {
-          return err;
-        }
-        e.colour = AlteredColour(record.cls, inRecord);
-      }
       if (record.cls == kNavaidClass) DescribeNavaid(e, record.window);
       scenery_.elements.push_back(std::move(e));
       return FileError::kNone;
     }
 
    private:
-    File& file_;
     Scenery& scenery_;
-  } collect(file, scenery);
+  } collect(scenery);
   if (SceneryDamage damage = WalkChains(file, header, collect)) return DamageMessage(damage);
   return {};
 }
@@ -199,20 +168,19 @@ std::string Fixed(double value, int decimals) {
 
 std::string Px(double value) { return Fixed(value, 1); }
 
-// Dusk and night colours of the colour block of an element this system recoloured.
-void ReadTimeOfDay(MapElement& e) {
+// The colours of an element this system recoloured: the day, dusk and night colours of its
+// colour block, or the colour of a polygon copy that "patch" added to the gates.
+void ReadAlteredColours(MapElement& e) {
   if (!e.view.altered) return;
-  const std::span<const uint8_t> b = e.bytes;
-  if (e.cls == kLineClass && BytesAre(b, 28, {0x23, 0x0C, 0x00, 0x8C, 0x02, 0x04, 0x00, 0x12}) &&
-      BytesAre(b, 40, {0x23, 0x0C, 0x00, 0x8C, 0x02, 0x02, 0x00, 0x12}) && b.size() > 48) {
-    e.night = b[36] & 0x0F;
-    e.dusk = b[48] & 0x0F;
-  } else if ((e.cls == kPolygonClass || e.cls == kRiverClass) &&
-             BytesAre(b, 28, {0x23, 0x0F, 0x00, 0x8C, 0x02, 0x04, 0x00, 0x25, 0xE2, 0x02}) &&
-             BytesAre(b, 43, {0x23, 0x0F, 0x00, 0x8C, 0x02, 0x02, 0x00, 0x25, 0xE2, 0x02}) &&
-             b.size() > 53) {
-    e.night = b[38] & 0x0F;
-    e.dusk = b[53] & 0x0F;
+  e.colour = -1;
+  if (const std::optional<TimeOfDayColours> block = ReadColourBlock(e.cls, e.bytes)) {
+    e.colour = ColourNumber(block->day);
+    e.dusk = ColourNumber(block->dusk);
+    e.night = ColourNumber(block->night);
+  } else if (e.cls == kGateClass) {
+    if (const std::optional<uint8_t> colour = PatchCopyColour(e.bytes)) {
+      e.colour = ColourNumber(*colour);
+    }
   }
 }
 
@@ -224,7 +192,7 @@ std::string ReadRecords(File& file, Scenery& scenery) {
     if (FileError err = ReadZeroFilled(file, e.position, e.bytes); err != FileError::kNone) {
       return FileMessage(err);
     }
-    ReadTimeOfDay(e);
+    ReadAlteredColours(e);
   }
   return {};
 }
