@@ -12,6 +12,7 @@
 
 #include "base/fatal.h"
 #include "base/items.h"
+#include "base/program.h"
 #include "base/span_file.h"
 #include "base/text.h"
 #include "scenery/blocks.h"
@@ -21,6 +22,7 @@
 #include "scenery/navaid.h"
 #include "scenery/records.h"
 #include "scenery/walk.h"
+#include "tools/command_output.h"
 
 namespace vek {
 
@@ -28,7 +30,7 @@ namespace {
 
 constexpr std::string_view kSameFile = "Output file cannot be the same as input, please correct.";
 constexpr std::string_view kHint = "Try 'vek-map --help'.\n";
-constexpr std::string_view kVersion = "vek-map (VEK version 02)\n";
+constexpr std::string_view kVersion = "vek-map (" VEK_VERSION_TEXT ")\n";
 
 struct PaletteColour {
   std::string_view name;
@@ -1067,6 +1069,14 @@ int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std
   }
   out += ")\n";
   return 0;
+}
+
+int RunVekMap(Platform& platform, std::span<const std::string_view> args) {
+  std::string out;
+  std::string errors;
+  const int status = RunMapCommand(args, platform.files, out, errors,
+                                   [&platform] { return platform.console.Interrupted(); });
+  return WriteCommandOutput(platform.console, "vek-map", status, out, errors);
 }
 
 }  // namespace vek

@@ -47,5 +47,7 @@ std::string DefaultMapName(std::string_view sceneryName, std::string_view ending
 // a signal has asked that.
 int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std::string& out,
                   std::string& errors, const std::function<bool()>& interrupted = {});
+// The program: the command, its output and messages on the console (base/program.h).
+int RunVekMap(Platform& platform, std::span<const std::string_view> args);
 
 }  // namespace vek
