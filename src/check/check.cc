@@ -13,13 +13,12 @@
 #include "instructions/generate/parameter_instructions.h"
 #include "instructions/settings/settings.h"
 #include "run/item_list.h"
+#include "run/names.h"
 #include "run/run.h"
 
 namespace vek {
 
 namespace {
-
-constexpr std::string_view kTemporaryName = "vek.xxx";
 
 // Spellings that are no keyword but are often written for one.
 struct Spelling {
@@ -179,7 +178,7 @@ class Checker {
       : files_(files), commandFileName_(commandFileName), data_(data.substr(0, data.find('\x1a'))) {
     std::string_view word = commandFileName;
     if (word.size() >= 4 && word.substr(word.size() - 4) == ".DAT") word.remove_suffix(4);
-    commandWord_ = word;
+    c_.commandWord = word;
   }
 
   std::vector<CheckFinding> Findings() {
@@ -402,40 +401,37 @@ class Checker {
             bool inRange) {
     switch (kind) {
       case ItemKind::kOutputDirectory:
-        outputDirectory_ = AddTrailingBackslash(text);
+        names_.outputDirectory = AddTrailingBackslash(text);
         return;
       case ItemKind::kInputDirectory:
-        inputDirectory_ = AddTrailingBackslash(text);
+        names_.inputDirectory = AddTrailingBackslash(text);
         return;
       case ItemKind::kLibraryDirectory:
-        libraryDirectory_ = AddTrailingBackslash(text);
+        names_.libraryDirectory = AddTrailingBackslash(text);
         return;
       case ItemKind::kOutputName:
-        outputName_ = text;
+        names_.outputName = text;
         return;
       case ItemKind::kInputName:
-        // From the report on the name of the open source is kept.
-        if (reportOpen_) return;
-        inputName_ = text;
-        inputGiven_ = true;
-        reportName_ = commandWord_ + ".RPT";
+        TakeInputName(names_, c_, text);
         return;
       case ItemKind::kCriterion:
         criterion_ = TrimBlanks(LowerCase(text));
         return;
       case ItemKind::kLibraryName:
-        if (reportOpen_) Needed(libraryDirectory_ + std::string(text), line, slot, name, "library");
+        if (c_.reportOpen)
+          Needed(names_.libraryDirectory + std::string(text), line, slot, name, "library");
         return;
       case ItemKind::kImportName:
         // The file is opened only for a class of 1 to 9.
-        if (reportOpen_ && inRange) Needed(std::string(text), line, slot, name, "import");
+        if (c_.reportOpen && inRange) Needed(std::string(text), line, slot, name, "import");
         return;
       case ItemKind::kExportName:
         // The file is written only when the element exists.
-        if (!reportOpen_) return;
+        if (!c_.reportOpen) return;
         if (!IsFileName(text)) {
           Stop(line, slot, NoFileName("export", text), false);
-        } else if (IsRunFile(text)) {
+        } else if (ExportNameClash(files_, names_, text) != NameClash::kNone) {
           Stop(line, slot,
                name + " would replace the source, report or temporary file with " + Quoted(text),
                false);
@@ -452,13 +448,10 @@ class Checker {
   void Needed(const std::string& path, int line, int slot, const std::string& name,
               std::string_view what) {
     if (!IsFileName(path)) return Stop(line, slot, NoFileName(what, path));
-    for (const auto& [written, kind] :
-         {std::pair{&reportName_, "report"}, std::pair{&temporary_, "temporary"}}) {
-      if (!written->empty() && files_.SameFile(path, *written)) {
-        return Stop(line, slot,
-                    "the " + std::string(what) + " file " + Quoted(path) + " is the " + kind +
-                        " file, which the run goes on writing");
-      }
+    if (const std::string_view written = WrittenFileNamed(files_, names_, path); !written.empty()) {
+      return Stop(line, slot,
+                  "the " + std::string(what) + " file " + Quoted(path) + " is the " +
+                      std::string(written) + " file, which the run goes on writing");
     }
     if (files_.Lookup(path) == EntryKind::kFile) return;
     for (const std::string& written : exported_) {
@@ -469,19 +462,12 @@ class Checker {
             " stops the run unless it is made before");
   }
 
-  bool IsRunFile(std::string_view name) {
-    for (const std::string* file : {&source_, &reportName_, &temporary_}) {
-      if (!file->empty() && files_.SameFile(name, *file)) return true;
-    }
-    return false;
-  }
-
   void Effects(Effect effect, int line, int slot, const std::string& name) {
     switch (effect) {
       case Effect::kSetting:
         return;
       case Effect::kReportSetting:
-        if (reportOpen_) Add(line, Severity::kWarning, name + " after 'report' changes nothing");
+        if (c_.reportOpen) Add(line, Severity::kWarning, name + " after 'report' changes nothing");
         return;
       case Effect::kReport:
         return Report(line, slot);
@@ -490,11 +476,11 @@ class Checker {
       case Effect::kAddition:
       case Effect::kReading:
       case Effect::kSave:
-        if (!reportOpen_) {
+        if (!c_.reportOpen) {
           Stop(line, slot, name + " " + std::string(BeforeReport(effect)) + " before 'report'");
         } else if (effect == Effect::kSave) {
           // After a deletion the answer to the save question may end the save before the guards.
-          CreatedFileClashes(outputName_, line, slot, !deletion_);
+          CreatedFileClashes(line, slot, !deletion_);
         } else if (effect == Effect::kDeletion) {
           deletion_ = true;
         }
@@ -519,36 +505,36 @@ class Checker {
   }
 
   void Report(int line, int slot) {
-    if (reportOpen_) {
+    if (c_.reportOpen) {
       Add(line, Severity::kWarning, "'report' again is skipped: the report is already done");
       return;
     }
-    reportOpen_ = true;
-    const std::string source = inputDirectory_ + inputName_;
-    const std::string temporary = outputDirectory_ + std::string(kTemporaryName);
-    const std::string created = outputDirectory_ + outputName_;
-    source_ = source;
-    temporary_ = temporary;
-    if (!inputGiven_) {
+    c_.reportOpen = true;
+    FileSettings& f = names_;
+    const NameClash reportClash = ReportNameClash(files_, f);
+    f.inputName = f.inputDirectory + f.inputName;
+    f.temporaryName = TemporaryName(f.outputDirectory);
+    const std::string& source = f.inputName;
+    if (f.reportName.empty()) {
       return Stop(line, slot, "'report' comes before any 'input': there is no source file");
     }
-    if (files_.SameFile(reportName_, source)) {
+    if (reportClash != NameClash::kNone) {
       return Stop(line, slot,
-                  "the report file " + Quoted(reportName_) + " would replace the source file");
+                  "the report file " + Quoted(f.reportName) + " would replace the source file");
     }
-    if (!outputDirectory_.empty() && files_.Lookup(outputDirectory_) != EntryKind::kDirectory) {
+    if (!f.outputDirectory.empty() && files_.Lookup(f.outputDirectory) != EntryKind::kDirectory) {
       return Stop(line, slot,
-                  "the output directory " + Quoted(outputDirectory_) + " does not exist");
+                  "the output directory " + Quoted(f.outputDirectory) + " does not exist");
     }
-    outputName_ = created;
-    if (created == outputDirectory_) {
+    f.outputName = f.outputDirectory + f.outputName;
+    if (f.outputName == f.outputDirectory) {
       // With an output directory the name is that directory's, which no file can take either.
       Stop(line, slot, "'report' comes before any 'output': there is no created file",
-           outputDirectory_.empty());
+           f.outputDirectory.empty());
       return;
     }
-    if (CreatedFileClashes(created, line, slot)) return;
-    if (files_.SameFile(source, temporary)) {
+    if (CreatedFileClashes(line, slot)) return;
+    if (SourceNameClash(files_, f) != NameClash::kNone) {
       return Stop(line, slot, "the source file " + Quoted(source) + " is the temporary file");
     }
     if (files_.Lookup(source) != EntryKind::kFile) {
@@ -557,22 +543,25 @@ class Checker {
   }
 
   // The guards of the created file's name, at the report and again at every save.
-  bool CreatedFileClashes(const std::string& created, int line, int slot, bool surely = true) {
+  bool CreatedFileClashes(int line, int slot, bool surely = true) {
+    const std::string& created = names_.outputName;
     if (created.empty()) return false;  // the report stopped already
     if (!IsFileName(created)) {
       Stop(line, slot, NoFileName("created", created), surely);
       return true;
     }
-    if (files_.SameFile(created, source_)) {
-      Stop(line, slot, "the created file " + Quoted(created) + " would replace the source file",
-           surely);
-      return true;
-    }
-    if (files_.SameFile(created, reportName_) || files_.SameFile(created, temporary_)) {
-      Stop(line, slot,
-           "the created file " + Quoted(created) + " would replace the report or temporary file",
-           surely);
-      return true;
+    switch (CreatedNameClash(files_, names_)) {
+      case NameClash::kCreatedIsSource:
+        Stop(line, slot, "the created file " + Quoted(created) + " would replace the source file",
+             surely);
+        return true;
+      case NameClash::kCreatedIsRunFile:
+        Stop(line, slot,
+             "the created file " + Quoted(created) + " would replace the report or temporary file",
+             surely);
+        return true;
+      default:
+        break;
     }
     const std::string directory = DirectoryPart(created);
     if (!directory.empty() && files_.Lookup(directory) != EntryKind::kDirectory) {
@@ -585,9 +574,9 @@ class Checker {
 
   void Selection(bool lines, int line, int slot, const std::string& name) {
     if (criterion_ == "number") {
-      if (!reportOpen_) Stop(line, slot, name + " changes the scenery before 'report'");
+      if (!c_.reportOpen) Stop(line, slot, name + " changes the scenery before 'report'");
     } else if (criterion_ == "color" || (!lines && criterion_ == "range")) {
-      if (!reportOpen_) {
+      if (!c_.reportOpen) {
         Add(line, Severity::kWarning,
             name + " before 'report' finds no element and changes nothing");
       }
@@ -615,23 +604,13 @@ class Checker {
   FileSystem& files_;
   std::string commandFileName_;
   std::string_view data_;
-  std::string commandWord_;
-  CommandState c_;  // the item list as the run would load it
+  CommandState c_;  // the item list as the run would load it, and reportOpen
   std::vector<CheckFinding> findings_;
   int commentLine_ = 0;  // the line that begins with a comment item
 
-  // What the run would hold at the item being checked.
-  bool reportOpen_ = false;
+  // What the run would hold at the item being checked, beside the item list.
   bool deletion_ = false;  // a "delete" after the report
-  bool inputGiven_ = false;
-  std::string outputDirectory_;
-  std::string inputDirectory_;
-  std::string libraryDirectory_;
-  std::string outputName_;
-  std::string inputName_;
-  std::string reportName_;
-  std::string source_;
-  std::string temporary_;
+  FileSettings names_;
   std::string criterion_;
   std::vector<std::string> exported_;
 };
