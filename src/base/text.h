@@ -1,4 +1,5 @@
-// Text conventions: how numbers are written and read, and how a real becomes an integer.
+// Text conventions: how numbers are written and read, and how a real becomes an integer. The
+// channels that write the forms: channel.h; the items whose numbers are read: items.h.
 #pragma once
 
 #include <array>

@@ -1,5 +1,7 @@
 // The dispatch table: every keyword of the command language, the action it runs, how that
-// action takes its argument items and what it needs before it.
+// action takes its argument items and what it needs before it. The actions live in the folders
+// beside it: settings/, report/, select/, edit/ and generate/; the loop (driver/loop.h) and the
+// check (check/check.h) read the table, and the fuzz grammar is drawn from it.
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
 // The run: every table and setting of one execution of a command file, owned in one place
-// and passed to the operations.
+// and passed to the operations. Its parts: parameters.h, scenery/store.h, scenery/colours.h;
+// the item list's loader: item_list.h; the guards of its file names: names.h.
 #pragma once
 
 #include <array>

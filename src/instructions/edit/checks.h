@@ -1,5 +1,6 @@
 // The element checks that decide whether an editing or generating instruction leaves an element
-// alone, the altered-element test and the range change they guard.
+// alone, the altered-element test and the range change they guard. Checks of a value against its
+// field: run/values.h.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
-// The parameter instructions: each takes its argument items and sets the parameter state.
+// The parameter instructions of placement and radio records: each takes its argument items and
+// sets the parameter state (run/parameters.h). Selection and colours:
+// instructions/select/selection.h; the file settings: instructions/settings/settings.h.
 #pragma once
 
 #include "run/run.h"

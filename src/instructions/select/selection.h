@@ -1,6 +1,6 @@
 // Selection and colours: the instructions that choose the elements "line", "taxi", "river" and
-// "poly" change and the colours they give them. Neighbours: edit/ carries out those changes,
-// generate/parameter_instructions.h sets the other parameters.
+// "poly" change and the colours they give them. Neighbours: instructions/edit/ carries out those
+// changes, instructions/generate/parameter_instructions.h sets the other parameters.
 #pragma once
 
 #include "run/run.h"

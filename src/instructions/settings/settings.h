@@ -1,5 +1,6 @@
 // The file settings: the directory and file-name instructions, whose values the report, save and
-// library placement use when they open their files. The check sets its names by the same rules.
+// library placement use when they open their files (run/run.h holds them). The check
+// (check/check.h) sets its names by the same rules.
 #pragma once
 
 #include <string>
