@@ -1,4 +1,4 @@
-#include "driver/check.h"
+#include "check/check.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,16 +8,17 @@
 #include "base/fatal.h"
 #include "base/items.h"
 #include "base/text.h"
-#include "driver/dispatch.h"
+#include "check/edit_distance.h"
+#include "instructions/dispatch.h"
 #include "instructions/generate/parameter_instructions.h"
+#include "instructions/settings/settings.h"
+#include "run/item_list.h"
+#include "run/names.h"
 #include "run/run.h"
-#include "run/settings.h"
 
 namespace vek {
 
 namespace {
-
-constexpr std::string_view kTemporaryName = "vek.xxx";
 
 // Spellings that are no keyword but are often written for one.
 struct Spelling {
@@ -25,26 +26,6 @@ struct Spelling {
   std::string_view keyword;
 };
 constexpr Spelling kSpellings[] = {{"colour", "color"}, {"centre", "center"}};
-
-// Edit distance in which swapping two neighbours counts as one edit.
-int Distance(std::string_view a, std::string_view b) {
-  const size_t n = b.size() + 1;
-  std::vector<int> before(n), previous(n), current(n);
-  for (size_t j = 0; j < n; ++j) previous[j] = static_cast<int>(j);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    current[0] = static_cast<int>(i);
-    for (size_t j = 1; j < n; ++j) {
-      const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        current[j] = std::min(current[j], before[j - 2] + 1);
-      }
-    }
-    before.swap(previous);
-    previous.swap(current);
-  }
-  return previous[n - 1];
-}
 
 // A word that may be a keyword written wrong: letters and digits, at least one letter, three
 // characters or more (shorter ones are too close to too much).
@@ -69,7 +50,7 @@ std::string_view Suggestion(std::string_view word) {
   auto consider = [&](std::string_view name, std::string_view keyword) {
     if (name.size() < 3) return;
     const int limit = std::min(word.size(), name.size()) >= 6 ? 2 : 1;
-    const int d = Distance(word, name);
+    const int d = EditDistance(word, name);
     if (d <= limit && d < bestDistance) {
       best = keyword;
       bestDistance = d;
@@ -80,56 +61,6 @@ std::string_view Suggestion(std::string_view word) {
     for (std::string_view k : row.keywords) consider(k, k);
   }
   return best;
-}
-
-// How much of a text the number rules read, and whether they found a digit in it.
-struct NumberScan {
-  bool digit = false;
-  bool whole = false;
-};
-
-NumberScan ScanNumber(std::string_view text) {
-  std::string t;
-  for (char c : text) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') t += c;
-  }
-  NumberScan scan;
-  size_t i = 0;
-  auto isDigit = [&](size_t at, int radix) {
-    if (at >= t.size()) return false;
-    const char c = t[at];
-    if (c >= '0' && c <= '9') return c - '0' < radix;
-    return radix == 16 && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'));
-  };
-  if (!t.empty() && t[0] == '&') {
-    const char base = t.size() > 1 ? t[1] : '\0';
-    const int radix = base == 'H' || base == 'h' ? 16 : base == 'O' || base == 'o' ? 8 : 0;
-    if (radix == 0) return scan;
-    for (i = 2; isDigit(i, radix); ++i) scan.digit = true;
-    scan.whole = scan.digit && i == t.size();
-    return scan;
-  }
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  bool period = false;
-  for (; i < t.size(); ++i) {
-    if (isDigit(i, 10)) {
-      scan.digit = true;
-    } else if (t[i] == '.' && !period) {
-      period = true;
-    } else {
-      break;
-    }
-  }
-  if (!scan.digit) return scan;
-  if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    const size_t digits = i;
-    while (isDigit(i, 10)) ++i;
-    if (i == digits) return scan;
-  }
-  scan.whole = i == t.size();
-  return scan;
 }
 
 // The number the action makes of an item, as it converts it; nullopt when the conversion stops
@@ -219,10 +150,27 @@ std::string NoFileName(std::string_view what, std::string_view name) {
          " holds a NUL character: the run stops with \"Bad file name\"";
 }
 
-struct Item {
-  std::string text;
-  int line = 0;
+std::string Counted(int n, std::string_view what) {
+  return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+}
+
+// What an instruction takes, as a finding names it: "3 values", or "2 items" when some of them
+// are no number; and what one of them is.
+struct Taken {
+  std::string items;
+  std::string_view one;
 };
+
+Taken ItemsTaken(const DispatchRow& row) {
+  int count = 0;
+  bool values = true;
+  for (const ItemRule& rule : row.items) {
+    if (rule.kind == ItemKind::kNone) break;
+    ++count;
+    values = values && IsNumberKind(rule.kind);
+  }
+  return {Counted(count, values ? "value" : "item"), values ? "a value" : "an item"};
+}
 
 class Checker {
  public:
@@ -230,12 +178,12 @@ class Checker {
       : files_(files), commandFileName_(commandFileName), data_(data.substr(0, data.find('\x1a'))) {
     std::string_view word = commandFileName;
     if (word.size() >= 4 && word.substr(word.size() - 4) == ".DAT") word.remove_suffix(4);
-    commandWord_ = word;
+    c_.commandWord = word;
   }
 
   std::vector<CheckFinding> Findings() {
     if (Load()) {
-      for (int slot = 1; slot <= itemCount_;) slot = Dispatch(slot) + 1;
+      for (int slot = 1; slot <= c_.itemCount;) slot = Dispatch(slot) + 1;
     }
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
@@ -251,32 +199,18 @@ class Checker {
     findings_.push_back({line, Severity::kError, std::move(text), slot, surely});
   }
 
-  // Reads the items as start-up does; false when no instruction would run.
+  // Loads the items as start-up does; false when no instruction would run.
   bool Load() {
-    const size_t bareLineFeed = FirstBareLineFeed(data_);
     ItemReader reader(data_);
-    items_.resize(1);
-    bool endFound = false;
-    for (int i = 1; i <= kItemSlots && !endFound; ++i) {
-      std::optional<std::string> item;
-      do {
-        item = reader.ReadItem();
-      } while (item && item->empty());
-      if (!item) break;
-      items_.push_back({std::move(*item), reader.line()});
-      const std::string& text = items_.back().text;
-      if (text == "END" || text == "end") {
-        itemCount_ = i - 1;
-        endFound = true;
-      }
-    }
-    if (bareLineFeed != std::string_view::npos) {
+    const ItemListLoad load = LoadItemList(c_, reader, /*lookPastEnd=*/true);
+    if (const size_t bareLineFeed = FirstBareLineFeed(data_);
+        bareLineFeed != std::string_view::npos) {
       const int line = LineAt(bareLineFeed);
       static constexpr std::string_view kLineFeed =
           "this line ends with LF alone; lines of a command file must end with CR LF";
       const std::string mend =
           "; mend the file with: sed -i 's/\\r*$/\\r/' " + ShellWord(commandFileName_);
-      if (endFound || items_.size() > kItemSlots) {
+      if (load.end != ListEnd::kEndOfFile) {
         Add(line, Severity::kWarning,
             std::string(kLineFeed) + ", else the items on either side of the LF run together" +
                 mend);
@@ -284,29 +218,33 @@ class Checker {
         Add(line, Severity::kError, std::string(kLineFeed) + ", else 'END' is never found" + mend);
       }
     }
-    if (!endFound && items_.size() <= kItemSlots) {
-      Stop(LastLine(), 0,
-           "the command file has no 'END' item: the run stops with \"Input past end of file\" "
-           "before any instruction");
-      for (const Item& item : items_) {
-        if (LowerCase(TrimBlanks(item.text)) == "end") {
-          Add(item.line, Severity::kNote,
-              Quoted(item.text) + " does not end the list: only 'END' or 'end' does");
+    switch (load.end) {
+      case ListEnd::kEndOfFile:
+        Stop(LastLine(), 0,
+             "the command file has no 'END' item: the run stops with \"Input past end of file\" "
+             "before any instruction");
+        for (int slot = 1; slot <= kItemSlots; ++slot) {
+          const std::string& text = c_.items[static_cast<size_t>(slot)];
+          if (LowerCase(TrimBlanks(text)) == "end") {
+            Add(Line(slot), Severity::kNote,
+                Quoted(text) + " does not end the list: only 'END' or 'end' does");
+          }
         }
-      }
-      return false;
+        return false;
+      case ListEnd::kTooMany:
+        Stop(Line(kItemSlots), 0, "more than 499 items before 'END': no instruction runs");
+        return false;
+      case ListEnd::kEndItem:
+        break;
     }
-    if (!endFound) {
-      Stop(items_[kItemSlots].line, 0, "more than 499 items before 'END': no instruction runs");
-      return false;
+    if (load.afterEndLine != 0) {
+      Add(load.afterEndLine, Severity::kNote, "the items after 'END' are ignored");
     }
-    std::optional<std::string> more;
-    do {
-      more = reader.ReadItem();
-    } while (more && more->empty());
-    if (more) Add(reader.line(), Severity::kNote, "the items after 'END' are ignored");
     return true;
   }
+
+  // The command file's line of the item at slot.
+  int Line(int slot) const { return c_.itemLines[static_cast<size_t>(slot)]; }
 
   int LineAt(size_t position) const {
     return 1 + static_cast<int>(std::count(data_.begin(), data_.begin() + position, '\n'));
@@ -319,24 +257,24 @@ class Checker {
 
   // The item at a slot as an action receives it: the END item, then empty texts, past the list.
   std::string_view ItemText(int slot) const {
-    if (slot <= itemCount_ + 1) return items_[static_cast<size_t>(slot)].text;
+    if (slot <= c_.itemCount + 1) return c_.items[static_cast<size_t>(slot)];
     return {};
   }
 
   // Checks the item at slot as the loop would dispatch it; returns the last slot it takes.
   int Dispatch(int slot) {
-    const Item& item = items_[static_cast<size_t>(slot)];
-    const std::string_view written = TrimBlanks(item.text);
+    const int line = Line(slot);
+    const std::string_view written = TrimBlanks(c_.items[static_cast<size_t>(slot)]);
     const std::string keyword = LowerCase(written);
-    const bool firstOnLine = slot == 1 || items_[static_cast<size_t>(slot) - 1].line != item.line;
+    const bool firstOnLine = slot == 1 || Line(slot - 1) != line;
     const DispatchRow* row = FindDispatchRow(keyword);
     if (row == nullptr) {
-      if (firstOnLine) commentLine_ = item.line;
+      if (firstOnLine) commentLine_ = line;
       Comment(slot, written, keyword);
       return slot;
     }
-    if (!firstOnLine && commentLine_ == item.line) {
-      Add(item.line, Severity::kWarning,
+    if (!firstOnLine && commentLine_ == line) {
+      Add(line, Severity::kWarning,
           Quoted(written) +
               " runs as an instruction: the commas of the comment this line begins with split "
               "it into items (put the comment in double quotes)");
@@ -347,7 +285,7 @@ class Checker {
   void Comment(int slot, std::string_view written, std::string_view keyword) {
     const std::string_view suggestion = Suggestion(keyword);
     if (suggestion.empty()) return;
-    const int line = items_[static_cast<size_t>(slot)].line;
+    const int line = Line(slot);
     Add(line, Severity::kWarning,
         Quoted(written) + " is no keyword and will be taken as a comment; did you mean " +
             Quoted(suggestion) + "?");
@@ -358,7 +296,7 @@ class Checker {
     bool allComments = true;
     int next = slot;
     for (const ItemRule& rule : meant.items) {
-      if (rule.kind == ItemKind::kNone || next + 1 > itemCount_) break;
+      if (rule.kind == ItemKind::kNone || next + 1 > c_.itemCount) break;
       ++next;
       const std::string_view text = TrimBlanks(ItemText(next));
       list += (count++ == 0 ? "" : ", ") + Quoted(text);
@@ -382,7 +320,7 @@ class Checker {
 
   // Takes the argument items of an instruction; returns the last slot taken.
   int Instruction(const DispatchRow& row, int slot, std::string_view written) {
-    const int line = items_[static_cast<size_t>(slot)].line;
+    const int line = Line(slot);
     const std::string name = Quoted(written);
     int at = slot;
     int missing = 0;
@@ -399,7 +337,7 @@ class Checker {
       }
       ++at;
       const std::string_view text = ItemText(at);
-      if (at > itemCount_) {
+      if (at > c_.itemCount) {
         ++missing;
         if (rule.gates && !InRange(rule, 0)) break;
         continue;
@@ -408,7 +346,7 @@ class Checker {
         names.emplace_back(rule.kind, text);
         continue;
       }
-      if (!Number(rule, name, at, slot, inRange)) break;
+      if (!Number(row, rule, name, at, slot, inRange)) break;
     }
     if (missing > 0) {
       Add(line, Severity::kError,
@@ -421,30 +359,39 @@ class Checker {
   }
 
   // Checks a number item; false when the instruction takes no further item after it.
-  bool Number(const ItemRule& rule, const std::string& name, int at, int slot, bool& inRange) {
-    const Item& item = items_[static_cast<size_t>(at)];
-    const std::optional<double> v = Converted(rule.kind, item.text);
+  bool Number(const DispatchRow& row, const ItemRule& rule, const std::string& name, int at,
+              int slot, bool& inRange) {
+    const std::string& text = c_.items[static_cast<size_t>(at)];
+    const int line = Line(at);
+    const std::optional<double> v = Converted(rule.kind, text);
     if (!v) {
-      Stop(item.line, slot,
-           name + " cannot take " + Quoted(item.text) + ": the run stops with \"Overflow\"");
+      Stop(line, slot, name + " cannot take " + Quoted(text) + ": the run stops with \"Overflow\"");
       return true;
     }
-    const NumberScan scan = ScanNumber(item.text);
-    if (!scan.digit) {
-      Add(item.line, Severity::kWarning,
-          Quoted(item.text) + " is no number: " + name + " takes it as 0");
-    } else if (!scan.whole) {
-      Add(item.line, Severity::kWarning,
-          Quoted(item.text) + " is no number as a whole: " + name +
+    const bool inItsRange = !HasFixedRange(rule) || InRange(rule, *v);
+    inRange = inRange && inItsRange;
+    // A keyword where a value belongs: the instruction meant to come next is taken as the value.
+    if (const std::string_view next = TrimBlanks(text); FindDispatchRow(LowerCase(next))) {
+      const Taken taken = ItemsTaken(row);
+      Add(Line(slot), Severity::kWarning,
+          name + " takes " + taken.items + "; " + Quoted(next) +
+              " is the next instruction: " + std::string(taken.one) + " is missing");
+      return !rule.gates || inItsRange;
+    }
+    const NumberReading reading = ReadNumber(text);
+    if (!reading.digit) {
+      Add(line, Severity::kWarning, Quoted(text) + " is no number: " + name + " takes it as 0");
+    } else if (!reading.whole) {
+      Add(line, Severity::kWarning,
+          Quoted(text) + " is no number as a whole: " + name +
               " takes only the number it begins with");
     }
-    if (HasFixedRange(rule) && !InRange(rule, *v)) {
-      std::string text = Quoted(TrimBlanks(item.text)) + " is out of the range " +
-                         std::to_string(rule.low) + " to " + std::to_string(rule.high) + " that " +
-                         name + " accepts";
-      if (rule.gates) text += ", so it takes no further item";
-      inRange = false;
-      Add(item.line, Severity::kWarning, std::move(text));
+    if (!inItsRange) {
+      std::string finding = Quoted(TrimBlanks(text)) + " is out of the range " +
+                            std::to_string(rule.low) + " to " + std::to_string(rule.high) +
+                            " that " + name + " accepts";
+      if (rule.gates) finding += ", so it takes no further item";
+      Add(line, Severity::kWarning, std::move(finding));
       return !rule.gates;
     }
     return true;
@@ -452,46 +399,39 @@ class Checker {
 
   void Name(ItemKind kind, std::string_view text, int line, int slot, const std::string& name,
             bool inRange) {
-    auto unchanged = [&] {
-      Add(line, Severity::kWarning, name + " after 'report' changes nothing");
-    };
     switch (kind) {
       case ItemKind::kOutputDirectory:
-        if (reportOpen_) return unchanged();
-        outputDirectory_ = AddTrailingBackslash(text);
+        names_.outputDirectory = AddTrailingBackslash(text);
         return;
       case ItemKind::kInputDirectory:
-        if (reportOpen_) return unchanged();
-        inputDirectory_ = AddTrailingBackslash(text);
+        names_.inputDirectory = AddTrailingBackslash(text);
         return;
       case ItemKind::kLibraryDirectory:
-        libraryDirectory_ = AddTrailingBackslash(text);
+        names_.libraryDirectory = AddTrailingBackslash(text);
         return;
       case ItemKind::kOutputName:
-        outputName_ = text;
+        names_.outputName = text;
         return;
       case ItemKind::kInputName:
-        if (reportOpen_) return unchanged();
-        inputName_ = text;
-        inputGiven_ = true;
-        reportName_ = commandWord_ + ".RPT";
+        TakeInputName(names_, c_, text);
         return;
       case ItemKind::kCriterion:
         criterion_ = TrimBlanks(LowerCase(text));
         return;
       case ItemKind::kLibraryName:
-        if (reportOpen_) Needed(libraryDirectory_ + std::string(text), line, slot, name, "library");
+        if (c_.reportOpen)
+          Needed(names_.libraryDirectory + std::string(text), line, slot, name, "library");
         return;
       case ItemKind::kImportName:
         // The file is opened only for a class of 1 to 9.
-        if (reportOpen_ && inRange) Needed(std::string(text), line, slot, name, "import");
+        if (c_.reportOpen && inRange) Needed(std::string(text), line, slot, name, "import");
         return;
       case ItemKind::kExportName:
         // The file is written only when the element exists.
-        if (!reportOpen_) return;
+        if (!c_.reportOpen) return;
         if (!IsFileName(text)) {
           Stop(line, slot, NoFileName("export", text), false);
-        } else if (IsRunFile(text)) {
+        } else if (ExportNameClash(files_, names_, text) != NameClash::kNone) {
           Stop(line, slot,
                name + " would replace the source, report or temporary file with " + Quoted(text),
                false);
@@ -508,13 +448,10 @@ class Checker {
   void Needed(const std::string& path, int line, int slot, const std::string& name,
               std::string_view what) {
     if (!IsFileName(path)) return Stop(line, slot, NoFileName(what, path));
-    for (const auto& [written, kind] :
-         {std::pair{&reportName_, "report"}, std::pair{&temporary_, "temporary"}}) {
-      if (!written->empty() && files_.SameFile(path, *written)) {
-        return Stop(line, slot,
-                    "the " + std::string(what) + " file " + Quoted(path) + " is the " + kind +
-                        " file, which the run goes on writing");
-      }
+    if (const std::string_view written = WrittenFileNamed(files_, names_, path); !written.empty()) {
+      return Stop(line, slot,
+                  "the " + std::string(what) + " file " + Quoted(path) + " is the " +
+                      std::string(written) + " file, which the run goes on writing");
     }
     if (files_.Lookup(path) == EntryKind::kFile) return;
     for (const std::string& written : exported_) {
@@ -525,16 +462,12 @@ class Checker {
             " stops the run unless it is made before");
   }
 
-  bool IsRunFile(std::string_view name) {
-    for (const std::string* file : {&source_, &reportName_, &temporary_}) {
-      if (!file->empty() && files_.SameFile(name, *file)) return true;
-    }
-    return false;
-  }
-
   void Effects(Effect effect, int line, int slot, const std::string& name) {
     switch (effect) {
       case Effect::kSetting:
+        return;
+      case Effect::kReportSetting:
+        if (c_.reportOpen) Add(line, Severity::kWarning, name + " after 'report' changes nothing");
         return;
       case Effect::kReport:
         return Report(line, slot);
@@ -543,11 +476,11 @@ class Checker {
       case Effect::kAddition:
       case Effect::kReading:
       case Effect::kSave:
-        if (!reportOpen_) {
+        if (!c_.reportOpen) {
           Stop(line, slot, name + " " + std::string(BeforeReport(effect)) + " before 'report'");
         } else if (effect == Effect::kSave) {
           // After a deletion the answer to the save question may end the save before the guards.
-          CreatedFileClashes(outputName_, line, slot, !deletion_);
+          CreatedFileClashes(line, slot, !deletion_);
         } else if (effect == Effect::kDeletion) {
           deletion_ = true;
         }
@@ -572,36 +505,36 @@ class Checker {
   }
 
   void Report(int line, int slot) {
-    if (reportDone_) {
+    if (c_.reportOpen) {
       Add(line, Severity::kWarning, "'report' again is skipped: the report is already done");
       return;
     }
-    reportDone_ = reportOpen_ = true;
-    const std::string source = inputDirectory_ + inputName_;
-    const std::string temporary = outputDirectory_ + std::string(kTemporaryName);
-    const std::string created = outputDirectory_ + outputName_;
-    source_ = source;
-    temporary_ = temporary;
-    if (!inputGiven_) {
+    c_.reportOpen = true;
+    FileSettings& f = names_;
+    const NameClash reportClash = ReportNameClash(files_, f);
+    f.inputName = f.inputDirectory + f.inputName;
+    f.temporaryName = TemporaryName(f.outputDirectory);
+    const std::string& source = f.inputName;
+    if (f.reportName.empty()) {
       return Stop(line, slot, "'report' comes before any 'input': there is no source file");
     }
-    if (files_.SameFile(reportName_, source)) {
+    if (reportClash != NameClash::kNone) {
       return Stop(line, slot,
-                  "the report file " + Quoted(reportName_) + " would replace the source file");
+                  "the report file " + Quoted(f.reportName) + " would replace the source file");
     }
-    if (!outputDirectory_.empty() && files_.Lookup(outputDirectory_) != EntryKind::kDirectory) {
+    if (!f.outputDirectory.empty() && files_.Lookup(f.outputDirectory) != EntryKind::kDirectory) {
       return Stop(line, slot,
-                  "the output directory " + Quoted(outputDirectory_) + " does not exist");
+                  "the output directory " + Quoted(f.outputDirectory) + " does not exist");
     }
-    outputName_ = created;
-    if (created == outputDirectory_) {
+    f.outputName = f.outputDirectory + f.outputName;
+    if (f.outputName == f.outputDirectory) {
       // With an output directory the name is that directory's, which no file can take either.
       Stop(line, slot, "'report' comes before any 'output': there is no created file",
-           outputDirectory_.empty());
+           f.outputDirectory.empty());
       return;
     }
-    if (CreatedFileClashes(created, line, slot)) return;
-    if (files_.SameFile(source, temporary)) {
+    if (CreatedFileClashes(line, slot)) return;
+    if (SourceNameClash(files_, f) != NameClash::kNone) {
       return Stop(line, slot, "the source file " + Quoted(source) + " is the temporary file");
     }
     if (files_.Lookup(source) != EntryKind::kFile) {
@@ -610,22 +543,25 @@ class Checker {
   }
 
   // The guards of the created file's name, at the report and again at every save.
-  bool CreatedFileClashes(const std::string& created, int line, int slot, bool surely = true) {
+  bool CreatedFileClashes(int line, int slot, bool surely = true) {
+    const std::string& created = names_.outputName;
     if (created.empty()) return false;  // the report stopped already
     if (!IsFileName(created)) {
       Stop(line, slot, NoFileName("created", created), surely);
       return true;
     }
-    if (files_.SameFile(created, source_)) {
-      Stop(line, slot, "the created file " + Quoted(created) + " would replace the source file",
-           surely);
-      return true;
-    }
-    if (files_.SameFile(created, reportName_) || files_.SameFile(created, temporary_)) {
-      Stop(line, slot,
-           "the created file " + Quoted(created) + " would replace the report or temporary file",
-           surely);
-      return true;
+    switch (CreatedNameClash(files_, names_)) {
+      case NameClash::kCreatedIsSource:
+        Stop(line, slot, "the created file " + Quoted(created) + " would replace the source file",
+             surely);
+        return true;
+      case NameClash::kCreatedIsRunFile:
+        Stop(line, slot,
+             "the created file " + Quoted(created) + " would replace the report or temporary file",
+             surely);
+        return true;
+      default:
+        break;
     }
     const std::string directory = DirectoryPart(created);
     if (!directory.empty() && files_.Lookup(directory) != EntryKind::kDirectory) {
@@ -638,9 +574,9 @@ class Checker {
 
   void Selection(bool lines, int line, int slot, const std::string& name) {
     if (criterion_ == "number") {
-      if (!reportOpen_) Stop(line, slot, name + " changes the scenery before 'report'");
+      if (!c_.reportOpen) Stop(line, slot, name + " changes the scenery before 'report'");
     } else if (criterion_ == "color" || (!lines && criterion_ == "range")) {
-      if (!reportOpen_) {
+      if (!c_.reportOpen) {
         Add(line, Severity::kWarning,
             name + " before 'report' finds no element and changes nothing");
       }
@@ -660,40 +596,24 @@ class Checker {
   static bool CriterionMeant(std::string_view word, std::string_view criterion) {
     if (!IsCandidate(word)) return false;
     for (const Spelling& s : kSpellings) {
-      if (s.keyword == criterion && Distance(word, s.written) <= 1) return true;
+      if (s.keyword == criterion && EditDistance(word, s.written) <= 1) return true;
     }
-    return Distance(word, criterion) <= 1;
+    return EditDistance(word, criterion) <= 1;
   }
 
   FileSystem& files_;
   std::string commandFileName_;
   std::string_view data_;
-  std::string commandWord_;
-  std::vector<Item> items_;  // slot 0 unused
-  int itemCount_ = 0;
+  CommandState c_;  // the item list as the run would load it, and reportOpen
   std::vector<CheckFinding> findings_;
   int commentLine_ = 0;  // the line that begins with a comment item
 
-  // What the run would hold at the item being checked.
-  bool reportOpen_ = false;
-  bool reportDone_ = false;
+  // What the run would hold at the item being checked, beside the item list.
   bool deletion_ = false;  // a "delete" after the report
-  bool inputGiven_ = false;
-  std::string outputDirectory_;
-  std::string inputDirectory_;
-  std::string libraryDirectory_;
-  std::string outputName_;
-  std::string inputName_;
-  std::string reportName_;
-  std::string source_;
-  std::string temporary_;
+  FileSettings names_;
   std::string criterion_;
   std::vector<std::string> exported_;
 };
-
-std::string Counted(int n, std::string_view what) {
-  return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
-}
 
 }  // namespace
 
