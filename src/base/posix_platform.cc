@@ -406,9 +406,9 @@ class WholeFile : public PosixFile {
       (void)fchmod(fd_, names_->CreationMode());
       return;
     }
-    // A group that cannot be given either leaves the file the run's own, as a copy would be.
     if (fchown(fd_, access_->user, access_->group) != 0 &&
         fchown(fd_, static_cast<uid_t>(-1), access_->group) != 0) {
+      // Neither could be given: the file keeps the run's owner and group.
     }
     (void)fchmod(fd_, access_->mode & 0777);
   }

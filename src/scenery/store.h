@@ -1,6 +1,8 @@
 // The element store: an index of every element, its bodies (unchanged ones in the source as the
 // report read it, changed ones kept in memory and written to the temporary file), and a header
-// copy that always describes the created file that save would write.
+// copy that always describes the created file that save would write. The report
+// (instructions/report/report.h) fills it; the edits and generators read and store bodies
+// through it.
 #pragma once
 
 #include <array>
