@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "base/text.h"
 
 namespace vek {
 
@@ -82,11 +81,6 @@ std::array<uint8_t, 2> AngleWord(int32_t degrees) {
 
 float PageOffset(uint32_t position) {
   return static_cast<float>(position / 256 + (position % 256) / 1000.0);
-}
-
-char* PutPageOffsetForm(uint32_t position, char* out) {
-  if (position >= 4096 * 256) return PutSingleForm(PageOffset(position), out);
-  return PutThousandthsForm(position / 256, position % 256, out);
 }
 
 }  // namespace vek

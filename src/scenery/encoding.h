@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "base/text.h"
+
 namespace vek {
 
 using CoordinateBytes = std::array<uint8_t, 4>;
@@ -74,6 +76,9 @@ std::array<uint8_t, 2> AngleWord(int32_t degrees);
 // The page.offset display of a file offset: INT(p / 256) + (p MOD 256) / 1000 in single precision.
 float PageOffset(uint32_t position);
 // Its number form written at out, as PutSingleForm writes it (base/text.h).
-char* PutPageOffsetForm(uint32_t position, char* out);
+inline char* PutPageOffsetForm(uint32_t position, char* out) {
+  if (position >= 4096 * 256) return PutSingleForm(PageOffset(position), out);
+  return PutThousandthsForm(position / 256, position % 256, out);
+}
 
 }  // namespace vek

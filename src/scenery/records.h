@@ -3,10 +3,15 @@
 // itself: walk.h.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "scenery/encoding.h"
+#include "scenery/layout.h"
+#include "scenery/navaid.h"
 
 namespace vek {
 
@@ -18,8 +23,20 @@ struct RecordStep {
   int32_t length;  // of an element
 };
 
-// A record must start with ">" or "y", be at least 3 bytes long and lie inside the file.
-RecordStep ClassifyRecord(std::span<const uint8_t> window, uint32_t position, uint64_t fileLength);
+// A record must start with ">" or "y", be at least 3 bytes long and lie inside the file. Inline,
+// as DescribeElement below: the walk asks it of every record.
+inline RecordStep ClassifyRecord(std::span<const uint8_t> window, uint32_t position,
+                                 uint64_t fileLength) {
+  const uint8_t code = window[0];
+  if (code == kTerminator) return {RecordKind::kChainEnd, code, 0};
+  if (code != kRecordStart) return {RecordKind::kCorrupt, code, 0};
+  const int32_t length = ReadSignedWord(window, kLengthOffset);
+  // A length below 3 would stand still or go back; a body must lie inside the file.
+  if (length < kMinimumRecordLength || position + static_cast<uint64_t>(length) > fileLength) {
+    return {RecordKind::kCorrupt, code, length};
+  }
+  return {RecordKind::kElement, code, length};
+}
 
 // A body that can go into a created file as it stands: empty (a deleted element's) or one record
 // that describes itself, ">" first and its length word equal to its size.
@@ -32,7 +49,11 @@ std::string CorruptFileMessage(uint8_t code, uint32_t position);
 bool IsReadableSource(uint64_t fileLength, uint16_t chainOneOffset);
 
 // True when bytes 23 to 25 hold the altered-element marker.
-bool IsAltered(std::span<const uint8_t> record);
+inline bool IsAltered(std::span<const uint8_t> record) {
+  return record.size() >= kMarkerOffset + kAlteredSignatureLength &&
+         std::equal(kAlteredMarker.begin(), kAlteredMarker.begin() + kAlteredSignatureLength,
+                    record.begin() + kMarkerOffset);
+}
 
 struct ElementView {
   bool altered = false;
@@ -43,7 +64,31 @@ struct ElementView {
   uint8_t type = 0;
 };
 
-ElementView DescribeElement(int cls, std::span<const uint8_t> window);
+// Where a record keeps its coordinates: a gate made by "patch" is a polygon copy.
+inline const ClassLayout& PositionLayout(int cls, bool altered) {
+  return kClassLayouts[static_cast<size_t>(altered && cls == kGateClass ? kPolygonClass : cls)];
+}
+
+inline ElementView DescribeElement(int cls, std::span<const uint8_t> window) {
+  ElementView view;
+  view.altered = IsAltered(window);
+  const ClassLayout& layout = PositionLayout(cls, view.altered);
+  if (view.altered && cls == kNavaidClass) {
+    // A radio record made by this system keeps its position in integer words.
+    view.north = DecodeIntegerWord(window.subspan(kNorthWordOffset).first<2>());
+    view.east = DecodeIntegerWord(window.subspan(kEastWordOffset).first<2>());
+  } else {
+    view.east = DecodeCoordinate(window.subspan(layout.eastOffset).first<4>());
+    view.north = DecodeCoordinate(window.subspan(layout.northOffset).first<4>());
+  }
+  view.range = ReadSignedWord(window, kRangeOffset);
+  const ClassLayout& own = kClassLayouts[static_cast<size_t>(cls)];
+  if (own.colourOffset >= 0) {
+    view.color = ColourNumber(window[static_cast<size_t>(own.colourOffset)]);
+  }
+  view.type = window[kTypeOffset];
+  return view;
+}
 // How many bytes a record must hold for the position DescribeElement gives to be its own.
 size_t PositionEnd(int cls, bool altered);
 

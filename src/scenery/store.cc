@@ -27,17 +27,12 @@ void ElementStore::Fill(std::vector<ElementEntry>& rows, int number) {
   rows.resize(static_cast<size_t>(number) + 1);
 }
 
-int ElementStore::IndexElement(int cls, const ElementEntry& entry) {
+int ElementStore::IndexFirstElement(int cls, const ElementEntry& entry) {
   ClassInfo& info = Class(cls);
   if (info.count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange, {}, kClassFull);
-  const size_t number = static_cast<size_t>(++info.count);
+  ++info.count;
   ++info.indexed;
-  std::vector<ElementEntry>& rows = entries_[static_cast<size_t>(cls)];
-  if (rows.size() == number) {
-    rows.push_back(entry);
-  } else {
-    Entry(cls, info.count) = entry;
-  }
+  Entry(cls, info.count) = entry;
   return info.count;
 }
 

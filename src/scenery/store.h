@@ -82,7 +82,17 @@ class ElementStore {
   int16_t rowsInUse() const { return rowsInUse_; }
 
   // Adds a source record found by the report; a class holds at most 600 elements.
-  int IndexElement(int cls, const ElementEntry& entry);
+  int IndexElement(int cls, const ElementEntry& entry) {
+    ClassInfo& info = Class(cls);
+    std::vector<ElementEntry>& rows = entries_[static_cast<size_t>(cls)];
+    // Inline for the report, which indexes every element: the rows are filled up to the last.
+    if (info.count >= kMaxElements || rows.size() != static_cast<size_t>(info.count) + 1) {
+      return IndexFirstElement(cls, entry);
+    }
+    rows.push_back(entry);
+    ++info.indexed;
+    return ++info.count;
+  }
 
   // The current body of element (cls, number), which the caller has checked; valid until the
   // next store.
@@ -110,6 +120,7 @@ class ElementStore {
  private:
   static const ElementEntry kEmptyEntry;
   static void Fill(std::vector<ElementEntry>& rows, int number);
+  int IndexFirstElement(int cls, const ElementEntry& entry);
   // Every limit is checked before anything changes.
   void CheckStore(int cls, size_t bodyLength, int32_t sizeDelta) const;
   void WriteHeaderWord(size_t offset, uint32_t value);
