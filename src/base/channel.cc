@@ -9,16 +9,13 @@
 namespace vek {
 
 namespace {
-constexpr size_t kBufferSize = 64 * 1024;
+// A run of bytes held in place at least this long is written from where it lies.
+constexpr size_t kInPlaceWrite = 8 * 1024;
 }  // namespace
 
-BufferedFileSink::BufferedFileSink(std::unique_ptr<File> file, std::string name)
-    : file_(std::move(file)),
-      name_(std::move(name)),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
-  next_ = buffer_.get();
-  end_ = next_ + kBufferSize;
-}
+BufferedFileSink::BufferedFileSink(std::unique_ptr<File> file, std::string name,
+                                   size_t bufferSize)
+    : file_(std::move(file)), name_(std::move(name)), bufferSize_(bufferSize) {}
 
 BufferedFileSink::~BufferedFileSink() { Abandon(); }
 
@@ -27,20 +24,52 @@ void BufferedFileSink::Put(std::string_view bytes) {
 }
 
 char* BufferedFileSink::MakeRoom(size_t n) {
-  if (n > kBufferSize) return nullptr;
-  Flush();
+  if (n > bufferSize_) return nullptr;
+  TakeInPlace();
+  if (!buffer_) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_);
+    next_ = buffer_.get();
+    end_ = next_ + bufferSize_;
+  }
+  if (static_cast<size_t>(end_ - next_) < n) Flush();
   return next_;
 }
 
 void BufferedFileSink::Put(const uint8_t* data, size_t size) {
+  TakeInPlace();
+  Copy(data, size);
+}
+
+void BufferedFileSink::Copy(const uint8_t* data, size_t size) {
   while (size > 0) {
-    if (next_ == end_) Flush();
+    if (next_ == end_) MakeRoom(1);
     size_t n = std::min(size, static_cast<size_t>(end_ - next_));
     std::memcpy(next_, data, n);
     next_ += n;
     data += n;
     size -= n;
   }
+}
+
+void BufferedFileSink::PutInPlace(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return;
+  if (!inPlace_.empty() && bytes.data() == inPlace_.data() + inPlace_.size()) {
+    inPlace_ = {inPlace_.data(), inPlace_.size() + bytes.size()};
+    return;
+  }
+  TakeInPlace();
+  inPlace_ = bytes;
+}
+
+void BufferedFileSink::TakeInPlace() {
+  if (inPlace_.empty()) return;
+  const std::span<const uint8_t> bytes = inPlace_;
+  inPlace_ = {};
+  if (bytes.size() < kInPlaceWrite || !file_) return Copy(bytes.data(), bytes.size());
+  Flush();
+  FileError error = file_->WriteAt(position_, bytes);
+  position_ += bytes.size();
+  Require(error, name_);
 }
 
 void BufferedFileSink::Flush() {
@@ -54,6 +83,7 @@ void BufferedFileSink::Flush() {
 
 void BufferedFileSink::Close() {
   if (!file_) return;
+  TakeInPlace();
   Flush();
   FileError error = file_->Close();
   file_.reset();
@@ -62,6 +92,7 @@ void BufferedFileSink::Close() {
 
 void BufferedFileSink::Abandon() {
   if (!file_) return;
+  inPlace_ = {};
   if (Fill() > 0) {
     (void)file_->WriteAt(position_, {reinterpret_cast<uint8_t*>(buffer_.get()), Fill()});
   }
@@ -72,6 +103,7 @@ void BufferedFileSink::Abandon() {
 
 void BufferedFileSink::Discard() {
   if (!file_) return;
+  inPlace_ = {};
   next_ = buffer_.get();
   file_->Discard();
   file_.reset();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,30 +50,42 @@ class ConsoleSink : public ByteSink {
 // A file written front to back through one buffer; a failed write is a fatal stop.
 class BufferedFileSink : public ByteSink {
  public:
-  // The name is the file's, for the line on standard error when a write fails.
-  explicit BufferedFileSink(std::unique_ptr<File> file, std::string name = {});
+  // The name is the file's, for the line on standard error when a write fails. The buffer is
+  // made when the first bytes are copied, the pages it takes touched as they fill.
+  static constexpr size_t kBufferSize = 64 * 1024;
+  explicit BufferedFileSink(std::unique_ptr<File> file, std::string name = {},
+                            size_t bufferSize = kBufferSize);
   ~BufferedFileSink() override;
   void Put(std::string_view bytes) override;
   void Put(const uint8_t* data, size_t size);
+  // Bytes that stay where they lie until the file is closed: runs of them that join up (the
+  // created file's unchanged source, say) are written from there in one piece, the others
+  // copied like any.
+  void PutInPlace(std::span<const uint8_t> bytes);
   // Flushes and closes; a failure is a fatal stop.
   void Close();
   // Closes without reporting failures, for use while a fatal stop unwinds.
   void Abandon();
   // Gives the file up unfinished: a kWhole file leaves its name as it was.
   void Discard();
-  uint64_t written() const { return position_ + Fill(); }
+  uint64_t written() const { return position_ + Fill() + inPlace_.size(); }
 
  protected:
   char* MakeRoom(size_t n) override;
 
  private:
   void Flush();
+  void Copy(const uint8_t* data, size_t size);
+  // Writes the run of bytes held in place, or copies it when it is short.
+  void TakeInPlace();
   size_t Fill() const { return static_cast<size_t>(next_ - buffer_.get()); }
 
   std::unique_ptr<File> file_;
   std::string name_;
   std::unique_ptr<char[]> buffer_;
+  size_t bufferSize_;
   uint64_t position_ = 0;
+  std::span<const uint8_t> inPlace_;
 };
 
 class TextChannel {
@@ -130,6 +143,8 @@ class TextChannel {
     column_ += static_cast<int>(end - start);
   }
   static constexpr size_t kComposeRoom = 256;
+  // Whether what is composed at start goes straight to the file, which breaks no lines.
+  bool InPlace(const char* start) const { return start != own_; }
 
  private:
   ByteSink& Sink() { return sink_ != nullptr ? *sink_ : NoSink(); }
@@ -176,14 +191,14 @@ class ComposedLine {
   ComposedLine& Hex(std::string_view label, uint32_t n) {
     return Form(label, [n](char* out) { return PutHexText(n, out); });
   }
-  // The number field of a picture after its label.
-  ComposedLine& Picture(std::string_view label, double value) {
+  // The number field of a picture after its label, for a value of steps / 65536.
+  ComposedLine& Picture(std::string_view label, int64_t steps) {
     Label(label);
-    if (char* end = PutPictureField(value, at_)) {
+    if (char* end = PutGridPictureField(steps, at_)) {
       at_ = end;
       return *this;
     }
-    return Item(PictureField(value));
+    return Item(PictureField(static_cast<double>(steps) / 65536.0));
   }
   // Any form written by put(out), which writes at most kFormRoom bytes.
   template <class PutForm>
@@ -195,6 +210,16 @@ class ComposedLine {
   void End() {
     channel_.Composed(start_, at_);
     channel_.End();
+  }
+  // Ends the line and goes on with the next one.
+  ComposedLine& NewLine() {
+    if (!channel_.InPlace(start_)) {
+      End();
+      Take();
+      return *this;
+    }
+    // The channel's column counts from the line's start again at End.
+    return Text("\r\n");
   }
 
  private:

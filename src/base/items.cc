@@ -33,7 +33,10 @@ ItemReader::ItemReader(std::string_view data) : data_(data) {
   if (end != std::string_view::npos) data_ = data_.substr(0, end);
 }
 
-ItemReader::ItemReader(Source source) : source_(std::move(source)), streaming_(true) {}
+ItemReader::ItemReader(Source source, size_t expectedLength)
+    : source_(std::move(source)),
+      streaming_(true),
+      blockSize_(std::clamp<size_t>(expectedLength, 1, kBlockSize)) {}
 
 bool ItemReader::SawBareLineFeed() const {
   return streaming_ ? bareLineFeed_ : HasBareLineFeed(data_);
@@ -57,9 +60,9 @@ bool ItemReader::Refill() {
   counted_ = position_ = 0;
   const size_t kept = buffer_.size();
   // Read apart and appended, so that a short file does not have a whole block of zeros written.
-  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
-  const size_t got = source_(std::span<char>(block_.get(), kBlockSize));
-  buffer_.append(block_.get(), std::min(got, kBlockSize));
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(blockSize_);
+  const size_t got = source_(std::span<char>(block_.get(), blockSize_));
+  buffer_.append(block_.get(), std::min(got, blockSize_));
   std::string_view block = std::string_view(buffer_).substr(kept);
   const size_t stop = block.find(kCtrlZ);
   if (stop != std::string_view::npos) {

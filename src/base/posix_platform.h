@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/platform.h"
@@ -15,7 +16,7 @@ class PosixConsole : public Console {
   void Write(std::string_view text) override;
   void WriteError(std::string_view line) override;
   bool OutputIsTerminal() override { return outputIsTerminal_; }
-  bool InputIsTerminal() override { return inputIsTerminal_; }
+  bool InputIsTerminal() override;
   std::optional<std::string> ReadLine() override;
   bool Interrupted() override;
   bool Flush() override;
@@ -25,7 +26,7 @@ class PosixConsole : public Console {
 
   std::string buffer_;
   bool outputIsTerminal_;
-  bool inputIsTerminal_;
+  std::optional<bool> inputIsTerminal_;
   bool lost_ = false;  // a write failed: the rest is dropped
 };
 
@@ -48,7 +49,10 @@ class PosixFileSystem : public FileSystem {
   std::string Resolve(std::string_view name);
 
  private:
-  // Shared with the whole files it opens, which rename their temporary file when closed.
+  FileError OpenForReading(std::string_view name, std::unique_ptr<File>* file);
+
+  // Shared with the files it opens, which rename their temporary file when closed or look at
+  // the name of the file they locked.
   std::shared_ptr<NameCache> names_;
 };
 

@@ -351,19 +351,11 @@ std::string SingleForm(float x) {
 }
 
 char* PutThousandthsForm(uint32_t whole, uint32_t thousandths, char* out) {
-  out[0] = ' ';
+  // The integer form of the whole number, with no 0 before the period, and the fraction's
+  // digits in place of its last blank.
   char* at = out + 1;
-  if (whole > 0 || thousandths == 0) {
-    if (whole < 1000) {
-      const SmallIntegerForm& form = kSmallIntegerForms[whole];
-      std::memcpy(at, form.text + 1, 4);
-      at += form.size - 2;
-    } else {
-      const int digits = DigitCount(whole);
-      PutDigits(whole, digits, at + digits);
-      at += digits;
-    }
-  }
+  if (whole > 0 || thousandths == 0) at = PutIntegerForm(static_cast<int32_t>(whole), out) - 1;
+  out[0] = ' ';
   if (thousandths > 0) {
     const Fraction& fraction = kFractions[thousandths % 1000];
     std::memcpy(at, fraction.text, 4);
@@ -379,35 +371,28 @@ char* PutPictureField(double value, char* block) {
   if (!(std::fabs(scaled) <= 99999.0 * 65536.0)) return nullptr;
   const int64_t k = static_cast<int64_t>(scaled);
   if (static_cast<double>(k) != scaled) return nullptr;
+  return PutGridPictureField(k, block);
+}
+
+char* PutGridPictureField(int64_t k, char* block) {
+  // Far enough beyond the 5 places that k * 625 stays inside 64 bits.
+  constexpr int64_t kFar = int64_t{1} << 40;
+  if (k < -kFar || k > kFar) return nullptr;
   // value * 10000 = k * 625 / 4096 exactly; halves round up.
   const uint64_t magnitude = static_cast<uint64_t>(k < 0 ? -k : k) * 625u;
-  const uint32_t tenThousandths = static_cast<uint32_t>((magnitude + 2048u) >> 12);
+  const uint64_t tenThousandths = (magnitude + 2048u) >> 12;
   const bool negative = k < 0 && tenThousandths != 0;
   if (tenThousandths >= (negative ? 100000000u : 1000000000u)) return nullptr;
-  const uint32_t whole = tenThousandths / 10000;
-  const uint32_t decimals = tenThousandths % 10000;
-  // The integer digits right-aligned over blanks; most report values have all five.
-  std::memcpy(block, "        ", 8);
-  char* first = block + 4;
-  if (whole >= 100) {
-    const uint32_t high = whole / 100;
-    std::memcpy(block + 3, kDigitPairs + 2 * (whole % 100), 2);
-    if (high >= 10) {
-      std::memcpy(block + 1, kDigitPairs + 2 * (high % 100), 2);
-      first = block + 1;
-      if (high >= 100) *--first = static_cast<char>('0' + high / 100);
-    } else {
-      first = block + 2;
-      *first = static_cast<char>('0' + high);
-    }
-  } else if (whole >= 10) {
-    first = block + 3;
-    std::memcpy(first, kDigitPairs + 2 * whole, 2);
-  } else {
-    *first = static_cast<char>('0' + whole);
-  }
-  if (negative) first[-1] = '-';
+  const uint32_t decimals = static_cast<uint32_t>(tenThousandths % 10000);
+  const uint32_t whole = static_cast<uint32_t>(tenThousandths / 10000);
+  // Five places with leading zeros, which then become blanks.
+  block[0] = static_cast<char>('0' + whole / 10000);
+  std::memcpy(block + 1, kDigitPairs + 2 * (whole / 100 % 100), 2);
+  std::memcpy(block + 3, kDigitPairs + 2 * (whole % 100), 2);
   block[5] = '.';
+  int first = 0;
+  while (first < 4 && block[first] == '0') block[first++] = ' ';
+  if (negative) block[first - 1] = '-';
   std::memcpy(block + 6, kDigitPairs + 2 * (decimals / 100), 2);
   std::memcpy(block + 8, kDigitPairs + 2 * (decimals % 100), 2);
   return block + 10;

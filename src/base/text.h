@@ -50,6 +50,8 @@ std::string PictureField(double value);
 // The field of a value on the 1/65536 grid within the 5 places (every report coordinate but
 // those far west or south); nullptr, with nothing written, for any other value.
 char* PutPictureField(double value, char* out);
+// The same for the value steps / 65536, as the report's coordinates come.
+char* PutGridPictureField(int64_t steps, char* out);
 
 // Upper-case hexadecimal digits without leading zeros; negatives as 32-bit two's complement.
 std::string HexText(int32_t n);

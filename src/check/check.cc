@@ -623,6 +623,8 @@ std::vector<CheckFinding> CheckCommandFile(FileSystem& files, std::string_view c
 }
 
 int RunCheck(Platform& platform, std::string_view commandFileName) {
+  // What the file system remembers of names holds for one check, as for one run.
+  platform.files.ForgetNames();
   const std::string name(commandFileName);
   std::string data;
   std::unique_ptr<File> file;

@@ -121,6 +121,8 @@ int WithConsoleChecked(Run& run, int status) {
 }
 
 int CarryOutRun(Platform& platform, const Invocation& invocation) {
+  // What the file system remembers of names holds for one run.
+  platform.files.ForgetNames();
   auto run = std::make_unique<Run>(platform);
   run->options = invocation.options;
   bool stopped = false;

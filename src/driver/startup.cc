@@ -1,5 +1,6 @@
 #include "driver/startup.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/fatal.h"
@@ -70,14 +71,19 @@ void StartUp(Run& run) {
   Require(run.platform.files.Open(run.command.commandFileName, OpenMode::kRead, &file));
   run.command.commandFile = file->Identity();
   // Read up to END or the last item slot only, a block at a time.
+  uint64_t length = SIZE_MAX;
+  if (file->Length(&length) != FileError::kNone) length = SIZE_MAX;
   uint64_t position = 0;
-  ItemReader reader([&](std::span<char> out) {
-    StopIfInterrupted(run.platform.console);
-    size_t got = 0;
-    Require(file->ReadAt(position, {reinterpret_cast<uint8_t*>(out.data()), out.size()}, &got));
-    position += got;
-    return got;
-  });
+  ItemReader reader(
+      [&](std::span<char> out) {
+        StopIfInterrupted(run.platform.console);
+        size_t got = 0;
+        Require(
+            file->ReadAt(position, {reinterpret_cast<uint8_t*>(out.data()), out.size()}, &got));
+        position += got;
+        return got;
+      },
+      static_cast<size_t>(std::min<uint64_t>(length, SIZE_MAX)));
   LoadItems(run, reader);
   (void)file->Close();
 }

@@ -26,8 +26,8 @@ ItemListLoad LoadItemList(CommandState& c, ItemReader& reader, bool lookPastEnd)
       load.end = ListEnd::kEndOfFile;
       return load;
     }
-    c.items[static_cast<size_t>(i)] = std::move(*item);
-    c.itemLines[static_cast<size_t>(i)] = reader.line();
+    c.items.Put(static_cast<size_t>(i), std::move(*item));
+    c.itemLines.Put(static_cast<size_t>(i), reader.line());
     const std::string& text = c.items[static_cast<size_t>(i)];
     if (text == "END" || text == "end") {
       c.itemCount = static_cast<int16_t>(i - 1);

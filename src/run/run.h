@@ -44,9 +44,26 @@ struct RunOutcome {
   uint64_t createdSize = 0;
 };
 
+// Slots 0 to 500 of the item list, each empty until something is put there: only the slots
+// loaded take memory, a short command file touches no page for the rest.
+template <class T>
+class ItemSlots {
+ public:
+  const T& operator[](size_t slot) const { return slot < slots_.size() ? slots_[slot] : empty_; }
+  void Put(size_t slot, T value) {
+    if (slot >= slots_.size()) slots_.resize(slot + 1);
+    slots_[slot] = std::move(value);
+  }
+  static constexpr size_t size() { return kItemSlots + 1; }
+
+ private:
+  std::vector<T> slots_;
+  static inline const T empty_{};
+};
+
 struct CommandState {
-  std::array<std::string, kItemSlots + 1> items;  // slot 0 unused
-  std::array<int, kItemSlots + 1> itemLines{};    // the command file's line of each item
+  ItemSlots<std::string> items;  // slot 0 unused
+  ItemSlots<int> itemLines;      // the command file's line of each item
   int16_t itemCount = 0;
   int16_t referenceNumber = 0;
   int16_t instructionSlot = 0;  // the keyword's slot, for the stop notice

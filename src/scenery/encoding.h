@@ -28,11 +28,15 @@ inline constexpr ValueRange kSignedWordValues{-32768, 32767};
 // Coordinate: signed 32-bit v, value v / 65536 + 16384.
 inline constexpr double kCoordinateBase = 16384.0;
 inline constexpr double kCoordinateSteps = 65536.0;
-inline double DecodeCoordinate(std::span<const uint8_t, 4> bytes) {
+// The value in 1/65536 steps, exactly: v + 16384 * 65536.
+inline int64_t CoordinateSteps(std::span<const uint8_t, 4> bytes) {
   const uint32_t raw = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                        static_cast<uint32_t>(bytes[2]) << 16 |
                        static_cast<uint32_t>(bytes[3]) << 24;
-  return static_cast<int32_t>(raw) / kCoordinateSteps + kCoordinateBase;
+  return int64_t{static_cast<int32_t>(raw)} + (int64_t{16384} << 16);
+}
+inline double DecodeCoordinate(std::span<const uint8_t, 4> bytes) {
+  return static_cast<double>(CoordinateSteps(bytes)) / kCoordinateSteps;
 }
 // v = (x - 16384) * 65536 rounded half to even; values outside the range saturate to the 32-bit
 // limits, and NaN encodes as 16384.

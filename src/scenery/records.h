@@ -30,7 +30,8 @@ inline RecordStep ClassifyRecord(std::span<const uint8_t> window, uint32_t posit
   const uint8_t code = window[0];
   if (code == kTerminator) return {RecordKind::kChainEnd, code, 0};
   if (code != kRecordStart) return {RecordKind::kCorrupt, code, 0};
-  const int32_t length = ReadSignedWord(window, kLengthOffset);
+  // Every window holds the length word.
+  const int32_t length = ReadSignedWord(window.first<kLengthOffset + 2>(), kLengthOffset);
   // A length below 3 would stand still or go back; a body must lie inside the file.
   if (length < kMinimumRecordLength || position + static_cast<uint64_t>(length) > fileLength) {
     return {RecordKind::kCorrupt, code, length};
@@ -59,6 +60,8 @@ struct ElementView {
   bool altered = false;
   double east = 0;
   double north = 0;
+  int64_t eastSteps = 0;  // the same in 1/65536 steps, exactly
+  int64_t northSteps = 0;
   int16_t range = 0;
   int16_t color = -1;  // -1 for classes without a colour byte
   uint8_t type = 0;
@@ -75,13 +78,15 @@ inline ElementView DescribeElement(int cls, std::span<const uint8_t> window) {
   const ClassLayout& layout = PositionLayout(cls, view.altered);
   if (view.altered && cls == kNavaidClass) {
     // A radio record made by this system keeps its position in integer words.
-    view.north = DecodeIntegerWord(window.subspan(kNorthWordOffset).first<2>());
-    view.east = DecodeIntegerWord(window.subspan(kEastWordOffset).first<2>());
+    view.northSteps = int64_t{DecodeIntegerWord(window.subspan(kNorthWordOffset).first<2>())} << 16;
+    view.eastSteps = int64_t{DecodeIntegerWord(window.subspan(kEastWordOffset).first<2>())} << 16;
   } else {
-    view.east = DecodeCoordinate(window.subspan(layout.eastOffset).first<4>());
-    view.north = DecodeCoordinate(window.subspan(layout.northOffset).first<4>());
+    view.eastSteps = CoordinateSteps(window.subspan(layout.eastOffset).first<4>());
+    view.northSteps = CoordinateSteps(window.subspan(layout.northOffset).first<4>());
   }
-  view.range = ReadSignedWord(window, kRangeOffset);
+  view.east = static_cast<double>(view.eastSteps) / kCoordinateSteps;
+  view.north = static_cast<double>(view.northSteps) / kCoordinateSteps;
+  view.range = ReadSignedWord(window.first<kRangeOffset + 2>(), kRangeOffset);
   const ClassLayout& own = kClassLayouts[static_cast<size_t>(cls)];
   if (own.colourOffset >= 0) {
     view.color = ColourNumber(window[static_cast<size_t>(own.colourOffset)]);

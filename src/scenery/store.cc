@@ -11,6 +11,7 @@ namespace {
 // Bodies no element holds any more are dropped from memory, once written, when the bodies kept
 // pass this; those some element holds stay, at most what a created file can hold.
 constexpr size_t kKeptLimit = 256 * 1024;
+constexpr size_t kKeptAtFirst = 64 * 1024;
 }  // namespace
 
 const ElementEntry ElementStore::kEmptyEntry{};
@@ -19,21 +20,6 @@ ElementStore::ElementStore() {
   for (int cls = 1; cls <= kClassCount; ++cls) {
     Class(cls).label = kClassLayouts[static_cast<size_t>(cls)].label;
   }
-}
-
-void ElementStore::Fill(std::vector<ElementEntry>& rows, int number) {
-  // Room for the whole class at once, so that an entry never moves while it is referred to.
-  if (rows.capacity() == 0) rows.reserve(kMaxElements + 1);
-  rows.resize(static_cast<size_t>(number) + 1);
-}
-
-int ElementStore::IndexFirstElement(int cls, const ElementEntry& entry) {
-  ClassInfo& info = Class(cls);
-  if (info.count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange, {}, kClassFull);
-  ++info.count;
-  ++info.indexed;
-  Entry(cls, info.count) = entry;
-  return info.count;
 }
 
 std::span<const uint8_t> ElementStore::ElementBytes(int cls, int number) const {
@@ -75,6 +61,20 @@ std::span<const uint8_t> ElementStore::ElementStretch(int cls, int first, int la
   return source_.subspan(head.start, end - head.start + 1);
 }
 
+std::span<const uint8_t> ElementStore::HeaderBytes() const {
+  const std::span<const uint8_t> own = source_.first(std::min(headerBlock.size(), source_.size()));
+  return std::equal(headerBlock.begin(), headerBlock.end(), own.begin(), own.end())
+             ? own
+             : std::span<const uint8_t>(headerBlock);
+}
+
+std::span<const uint8_t> ElementStore::TerminatorBytes(int cls) const {
+  static constexpr uint8_t kOwn = kTerminator;
+  const uint32_t at = Class(cls).cursor;
+  return at < source_.size() && source_[at] == kTerminator ? source_.subspan(at, 1)
+                                                           : std::span(&kOwn, 1);
+}
+
 void ElementStore::CheckStore(int cls, size_t bodyLength, int32_t sizeDelta) const {
   if (rowsInUse_ >= kMaxReplacements) {
     Fail(Failure::kSubscriptOutOfRange, {}, "more than 600 bodies stored in one run");
@@ -113,6 +113,8 @@ void ElementStore::StoreElement(int cls, int number, std::span<const uint8_t> bo
     WritePending();
     DropSupersededBodies();
   }
+  // Room for the bodies of most runs at once, so that they are not copied as they grow.
+  if (kept_.capacity() == 0) kept_.reserve(kKeptAtFirst);
   ++rowsInUse_;
   const size_t row = static_cast<size_t>(rowsInUse_);
   keptAt_[row] = static_cast<uint32_t>(kept_.size());
@@ -188,7 +190,8 @@ void ElementStore::AbandonPending() { (void)WritePendingBytes(); }
 void ElementStore::DropSupersededBodies() {
   std::vector<uint8_t> kept;
   for (int cls = 1; cls <= kClassCount; ++cls) {
-    for (const ElementEntry& entry : entries_[static_cast<size_t>(cls)]) {
+    for (int number = 1; number <= kMaxElements; ++number) {
+      const ElementEntry& entry = Entry(cls, number);
       if (entry.replacement == 0) continue;
       const size_t row = entry.replacement;
       const auto from = kept_.begin() + keptAt_[row];

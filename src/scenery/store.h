@@ -7,12 +7,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/platform.h"
 #include "scenery/layout.h"
 
@@ -65,16 +67,17 @@ class ElementStore {
   ClassInfo& Class(int cls) { return classes_[static_cast<size_t>(cls)]; }
   const ClassInfo& Class(int cls) const { return classes_[static_cast<size_t>(cls)]; }
   int16_t Count(int cls) const { return Class(cls).count; }
-  // An entry not yet filled reads as all 0; the table takes memory as the entries are filled.
+  // An entry not yet filled reads as all 0. The table takes memory a piece at a time as
+  // entries are filled, in the order the report walks them, and no entry ever moves.
   ElementEntry& Entry(int cls, int number) {
-    std::vector<ElementEntry>& rows = entries_[static_cast<size_t>(cls)];
-    if (static_cast<size_t>(number) >= rows.size()) Fill(rows, number);
-    return rows[static_cast<size_t>(number)];
+    std::unique_ptr<EntryPiece>& piece = Piece(cls, number);
+    if (!piece) piece = std::make_unique<EntryPiece>();
+    return (*piece)[static_cast<size_t>(number) % kPieceEntries];
   }
   const ElementEntry& Entry(int cls, int number) const {
-    const std::vector<ElementEntry>& rows = entries_[static_cast<size_t>(cls)];
-    return static_cast<size_t>(number) < rows.size() ? rows[static_cast<size_t>(number)]
-                                                     : kEmptyEntry;
+    const std::unique_ptr<EntryPiece>& piece =
+        pieces_[static_cast<size_t>(cls)][static_cast<size_t>(number) / kPieceEntries];
+    return piece ? (*piece)[static_cast<size_t>(number) % kPieceEntries] : kEmptyEntry;
   }
   const ReplacementEntry& Replacement(int row) const {
     return replacements_[static_cast<size_t>(row)];
@@ -84,14 +87,10 @@ class ElementStore {
   // Adds a source record found by the report; a class holds at most 600 elements.
   int IndexElement(int cls, const ElementEntry& entry) {
     ClassInfo& info = Class(cls);
-    std::vector<ElementEntry>& rows = entries_[static_cast<size_t>(cls)];
-    // Inline for the report, which indexes every element: the rows are filled up to the last.
-    if (info.count >= kMaxElements || rows.size() != static_cast<size_t>(info.count) + 1) {
-      return IndexFirstElement(cls, entry);
-    }
-    rows.push_back(entry);
+    if (info.count >= kMaxElements) Fail(Failure::kSubscriptOutOfRange, {}, kClassFull);
     ++info.indexed;
-    return ++info.count;
+    Entry(cls, ++info.count) = entry;
+    return info.count;
   }
 
   // The current body of element (cls, number), which the caller has checked; valid until the
@@ -102,6 +101,10 @@ class ElementStore {
   // The current bodies of element (cls, first) and of the elements after it up to last that lie
   // unchanged right behind each other in the source, together; *taken says how many.
   std::span<const uint8_t> ElementStretch(int cls, int first, int last, int* taken) const;
+  // The header copy and the terminator after class cls as the source's own bytes where they
+  // are the same, so that what is unchanged of the created file lies in one piece there.
+  std::span<const uint8_t> HeaderBytes() const;
+  std::span<const uint8_t> TerminatorBytes(int cls) const;
   void StoreElement(int cls, int number, std::span<const uint8_t> body, int32_t sizeDelta);
   // Adds an element at the end of its class and returns its number.
   int AppendElement(int cls, std::span<const uint8_t> body);
@@ -119,8 +122,11 @@ class ElementStore {
 
  private:
   static const ElementEntry kEmptyEntry;
-  static void Fill(std::vector<ElementEntry>& rows, int number);
-  int IndexFirstElement(int cls, const ElementEntry& entry);
+  static constexpr size_t kPieceEntries = 64;
+  using EntryPiece = std::array<ElementEntry, kPieceEntries>;
+  std::unique_ptr<EntryPiece>& Piece(int cls, int number) {
+    return pieces_[static_cast<size_t>(cls)][static_cast<size_t>(number) / kPieceEntries];
+  }
   // Every limit is checked before anything changes.
   void CheckStore(int cls, size_t bodyLength, int32_t sizeDelta) const;
   void WriteHeaderWord(size_t offset, uint32_t value);
@@ -132,7 +138,10 @@ class ElementStore {
   File* temporary_ = nullptr;
   std::string temporaryName_;
   std::array<ClassInfo, kClassCount + 1> classes_;
-  std::array<std::vector<ElementEntry>, kClassCount + 1> entries_;
+  // Entries 0 to 600 of each class, kPieceEntries to a piece.
+  std::array<std::array<std::unique_ptr<EntryPiece>, kMaxElements / kPieceEntries + 1>,
+             kClassCount + 1>
+      pieces_;
   std::array<ReplacementEntry, kMaxReplacements + 1> replacements_{};
   int16_t rowsInUse_ = 0;
   uint32_t appendOffset_ = 0;

@@ -110,11 +110,26 @@ TEST(FormsAgainstReferenceTest, PictureFieldOnTheGridAcrossTheFivePlacesAndOffIt
     std::snprintf(text, sizeof text, "%.17g", v);
     m.Check(PictureField(v), reference::PictureField(v), text);
   };
+  // The grid's own field, given the steps: the same field, and none where it takes a "%".
+  auto checkGrid = [&m, &check](int64_t k) {
+    const double v = static_cast<double>(k) / 65536.0;
+    check(v);
+    char block[kFormRoom];
+    char* end = PutGridPictureField(k, block);
+    const std::string want = reference::PictureField(v);
+    m.Check(end != nullptr ? std::string(block, end) : "%", want[0] == '%' ? "%" : want,
+            std::to_string(k) + " steps");
+  };
   // Every grid value within 8 of zero, then the grid in steps out past the 5 places.
-  for (int64_t k = -(1 << 19); k <= (1 << 19); ++k) check(static_cast<double>(k) / 65536.0);
+  for (int64_t k = -(1 << 19); k <= (1 << 19); ++k) checkGrid(k);
   for (int64_t k = 0; k < 7000000000; k += 9973) {
-    check(static_cast<double>(k) / 65536.0);
-    check(-static_cast<double>(k) / 65536.0);
+    checkGrid(k);
+    checkGrid(-k);
+  }
+  for (int64_t k : {int64_t{99999} * 65536, int64_t{99999} * 65536 + 1, int64_t{-9999} * 65536,
+                    int64_t{-10000} * 65536, int64_t{-9999} * 65536 - 65533}) {
+    checkGrid(k);
+    checkGrid(-k);
   }
   // Halves of the last decimal, the edges of the 5 places, values off the grid.
   for (double v : {99999.99995, 99999.9999, 100000.0, -9999.99995, -9999.9999, -10000.0, 0.00005,
@@ -165,7 +180,8 @@ TEST(FormsAgainstReferenceTest, ReportChannelWritesTheReferenceFormsAtEveryRoom)
   const std::string line = reference::IntegerForm(599) + "  " + std::string(40, 'x') + " N:" +
                            reference::PictureField(-16384.0) + reference::PictureField(0.5) +
                            reference::HexText(0xFFFF) + std::string(20, 'L') +
-                           reference::IntegerForm(7) + reference::SingleForm(PageOffset(4660));
+                           reference::IntegerForm(7) + "\r\n" +
+                           reference::SingleForm(PageOffset(4660));
   for (size_t room = 0; room < 2 * TextChannel::kComposeRoom + 48; ++room) {
     RoomSink sink(room);
     TextChannel report(false);
@@ -174,8 +190,8 @@ TEST(FormsAgainstReferenceTest, ReportChannelWritesTheReferenceFormsAtEveryRoom)
     report.Picture(" E:", 123456.5, "");
     EXPECT_EQ(report.column(), static_cast<int>(forms.size()));
     ComposedLine composed(report);
-    composed.Int("", 599).Text("  ").Text(std::string(40, 'x')).Picture(" N:", -16384.0);
-    composed.Picture("", 0.5).Hex("", 0xFFFF).Int(std::string(20, 'L'), 7);
+    composed.Int("", 599).Text("  ").Text(std::string(40, 'x')).Picture(" N:", -16384 * 65536);
+    composed.Picture("", 32768).Hex("", 0xFFFF).Int(std::string(20, 'L'), 7).NewLine();
     composed.Form("", [](char* out) { return PutPageOffsetForm(4660, out); }).End();
     EXPECT_EQ(sink.Written(), forms + line + "\r\n") << "room " << room;
     EXPECT_EQ(report.column(), 0);

@@ -171,7 +171,7 @@ void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
   if (view.altered) {
     out.Int("  **R:", entry.range);
     if (cls == kNavaidClass || cls == kGateClass) {
-      out.Picture(" N:", view.north).Picture(" E:", view.east);
+      out.Picture(" N:", view.northSteps).Picture(" E:", view.eastSteps);
     }
     if (cls == kNavaidClass) {
       out.Text("    ").Text(
@@ -180,16 +180,18 @@ void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
     out.End();
     return;
   }
-  out.Int("    R:", entry.range).Picture(" N:", view.north).Picture(" E:", view.east);
+  out.Int("    R:", entry.range).Picture(" N:", view.northSteps).Picture(" E:", view.eastSteps);
   if (entry.color != -1) out.Int(" Color:", entry.color);
-  out.End();
   if (run.diagnoseFlag) {
-    // The altered flag, 0 on this line, as a number between the slashes.
-    ComposedLine check(run.report);
-    check.Int(" Checkout:", window[0]).Int("/", view.type).Int("/", window[kMarkerOffset]);
-    check.Form("/ 0 /", [&entry](char* at) { return PutPageOffsetForm(entry.start, at); });
-    check.Hex(" (", entry.start).Text(")").End();
+    // Record byte 0 of an element is its start code; the altered flag, 0 on this line, as a
+    // number between the slashes.
+    out.NewLine().Int(" Checkout:", kRecordStart).Int("/", view.type);
+    out.Int("/", window[kMarkerOffset]).Form("/ 0 /", [&entry](char* at) {
+      return PutPageOffsetForm(entry.start, at);
+    });
+    out.Hex(" (", entry.start).Text(")");
   }
+  out.End();
 }
 
 // Indexes each element and writes its report line; after each chain, its totals.

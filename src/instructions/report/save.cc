@@ -10,20 +10,21 @@ namespace vek {
 
 namespace {
 
+constexpr size_t kCreatedFileBuffer = 16 * 1024;
+
+// What is unchanged goes from the source's bytes as they lie, in one write where it joins up.
 void WriteCreatedFile(Run& run, BufferedFileSink& out) {
   ElementStore& store = run.store;
-  out.Put(store.headerBlock.data(), store.headerBlock.size());
+  out.PutInPlace(store.HeaderBytes());
   for (int cls = 1; cls <= kClassCount; ++cls) {
     StopIfInterrupted(run.platform.console);
     const int count = store.Count(cls);
-    // Unchanged bodies that follow each other in the source go together.
     for (int n = 1; n <= count;) {
       int taken = 0;
-      const std::span<const uint8_t> bodies = store.ElementStretch(cls, n, count, &taken);
-      out.Put(bodies.data(), bodies.size());
+      out.PutInPlace(store.ElementStretch(cls, n, count, &taken));
       n += taken;
     }
-    out.Put(&kTerminator, 1);
+    out.PutInPlace(store.TerminatorBytes(cls));
   }
   out.Close();
 }
@@ -66,7 +67,9 @@ void RunSave(Run& run) {
   Require(run.platform.files.Open(name, OpenMode::kWhole, &file), name, "no output file was named");
   const FileSettings& f = run.files;
   if (f.clearedAccess && name == f.clearedName) file->InheritAccess(*f.clearedAccess);
-  BufferedFileSink out(std::move(file), name);
+  // What is copied of the created file (what the run changed, in short pieces) goes through a
+  // small buffer: the rest is written from where it lies.
+  BufferedFileSink out(std::move(file), name, kCreatedFileBuffer);
   try {
     WriteCreatedFile(run, out);
     run.outcome.saved = true;
