@@ -1,6 +1,7 @@
 #include "base/items.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "base/fatal.h"
@@ -9,6 +10,13 @@ namespace vek {
 
 namespace {
 constexpr char kCtrlZ = 26;
+
+// The bytes that end an unquoted item or are dropped from it.
+constexpr auto kSpecialInItem = [] {
+  std::array<bool, 256> special{};
+  for (unsigned char c : {',', '\r', '\n', '\0'}) special[c] = true;
+  return special;
+}();
 constexpr size_t kBlockSize = 64 * 1024;
 }  // namespace
 
@@ -90,9 +98,10 @@ std::optional<std::string> ItemReader::ReadItem() {
   while (!AtEnd() && Peek() == ' ') ++position_;
   line_ += pendingLines_;
   pendingLines_ = 0;
-  for (; counted_ < position_; ++counted_) {
-    if (data_[counted_] == '\n') ++line_;
-  }
+  line_ += static_cast<int>(std::count(data_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                       data_.begin() + static_cast<std::ptrdiff_t>(position_),
+                                       '\n'));
+  counted_ = position_;
   if (AtEnd()) return std::nullopt;
   itemBytes_ = 0;
   if (Peek() == '"') return ReadQuoted();
@@ -123,6 +132,18 @@ std::string ItemReader::ReadUnquoted() {
   std::string item;
   bool afterDroppedLineFeed = false;
   while (!AtEnd()) {
+    // The bytes up to one that ends the item or is dropped, taken together.
+    const size_t start = position_;
+    while (position_ < data_.size() && !kSpecialInItem[static_cast<unsigned char>(Peek())]) {
+      ++position_;
+    }
+    if (position_ > start) {
+      itemBytes_ += position_ - start;
+      if (itemBytes_ > kMaxItemBytes) Fail(Failure::kOutOfMemory);
+      item.append(data_.substr(start, position_ - start));
+      afterDroppedLineFeed = false;
+      continue;
+    }
     char c = Take();
     if (c == ',') break;
     if (c == '\r') {

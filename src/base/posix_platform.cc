@@ -84,7 +84,7 @@ class NameCache {
   const Look& Named(const std::string& path) {
     Entry& entry = paths_[path];
     if (!entry.named) {
-      entry.named.emplace();
+      entry.named = Look{};
       const auto listing = listings_.find(std::string(DirectoryOf(path)));
       const std::string_view name = NameOf(path);
       if (listing != listings_.end() && IsEntryName(name) && name.size() <= NAME_MAX &&
@@ -102,7 +102,7 @@ class NameCache {
     if (!Named(path).IsLink()) return *paths_[path].named;
     Entry& entry = paths_[path];
     if (!entry.followed) {
-      entry.followed.emplace();
+      entry.followed = Look{};
       if (stat(path.c_str(), &entry.followed->st) != 0) entry.followed->error = errno;
     }
     return *entry.followed;
@@ -654,6 +654,8 @@ std::string WithSlashes(std::string_view name) {
 
 // Files read whole when they are opened, and remembered: a library or import file is small.
 constexpr uint64_t kWholeReadLimit = 16 * 1024;
+// The console's bytes are written when this many are held, or at once on a terminal.
+constexpr size_t kConsoleBuffer = 8192;
 
 }  // namespace
 
@@ -662,7 +664,10 @@ std::string ResolvePath(std::string_view name) {
   return ResolveThrough(name, names);
 }
 
-PosixConsole::PosixConsole() : outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
+PosixConsole::PosixConsole() : outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {
+  // Room for what is held before it is written, so that it grows without being copied.
+  buffer_.reserve(kConsoleBuffer + 1024);
+}
 
 PosixConsole::~PosixConsole() { Flush(); }
 
@@ -677,7 +682,7 @@ bool PosixConsole::Interrupted() { return RecordedSignal() != 0; }
 void PosixConsole::Write(std::string_view text) {
   if (lost_) return;
   buffer_ += text;
-  if (outputIsTerminal_ || buffer_.size() >= 8192) Flush();
+  if (outputIsTerminal_ || buffer_.size() >= kConsoleBuffer) Flush();
 }
 
 bool PosixConsole::Flush() {

@@ -488,9 +488,16 @@ NumberReading ReadNumber(std::string_view text) {
     ++at;
   }
   bool period = false;
+  // A whole number of up to 15 digits is exact in a double, as strtod would give it.
+  uint64_t whole = 0;
+  int wholeDigits = 0;
   for (c = peek(); IsDigit(c) || (c == '.' && !period); c = peek()) {
     reading.digit = reading.digit || c != '.';
     period = period || c == '.';
+    if (!period && wholeDigits < 16) {
+      whole = whole * 10 + static_cast<uint64_t>(c - '0');
+      ++wholeDigits;
+    }
     number += c;
     ++at;
   }
@@ -512,8 +519,15 @@ NumberReading ReadNumber(std::string_view text) {
       exponentWhole = true;
       ++at;
     }
+    wholeDigits = 16;
   }
-  double value = std::strtod(number.c_str(), nullptr);
+  double value = 0.0;
+  if (!period && wholeDigits <= 15) {
+    value = static_cast<double>(whole);
+    if (number[0] == '-') value = -value;
+  } else {
+    value = std::strtod(number.c_str(), nullptr);
+  }
   if (std::isinf(value)) Fail(Failure::kOverflow);
   reading.value = value == 0.0 ? 0.0 : value;  // no negative zero
   reading.whole = exponentWhole && atEnd();

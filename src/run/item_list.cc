@@ -28,7 +28,7 @@ ItemListLoad LoadItemList(CommandState& c, ItemReader& reader, bool lookPastEnd)
     }
     c.items.Put(static_cast<size_t>(i), std::move(*item));
     c.itemLines.Put(static_cast<size_t>(i), reader.line());
-    const std::string& text = c.items[static_cast<size_t>(i)];
+    const std::string_view text = c.items[static_cast<size_t>(i)];
     if (text == "END" || text == "end") {
       c.itemCount = static_cast<int16_t>(i - 1);
       if (lookPastEnd && NextNonEmpty(reader)) load.afterEndLine = reader.line();
