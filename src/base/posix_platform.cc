@@ -141,11 +141,12 @@ class NameCache {
     return takesFiles_.find(directory) != takesFiles_.end();
   }
 
-  const Contents* Read(const std::string& path) const {
+  // Shared with the files opened on them, which keep them when the run changes a name.
+  std::shared_ptr<const Contents> Read(const std::string& path) const {
     auto found = read_.find(path);
-    return found == read_.end() ? nullptr : &found->second;
+    return found == read_.end() ? nullptr : found->second;
   }
-  void Remember(const std::string& path, Contents contents) {
+  void Remember(const std::string& path, std::shared_ptr<const Contents> contents) {
     read_.insert_or_assign(path, std::move(contents));
   }
 
@@ -240,7 +241,7 @@ class NameCache {
   std::unordered_map<std::string, Entry> paths_;
   std::unordered_map<std::string, std::vector<std::string>> listings_;
   std::set<std::string, std::less<>> takesFiles_;
-  std::unordered_map<std::string, Contents> read_;
+  std::unordered_map<std::string, std::shared_ptr<const Contents>> read_;
   std::optional<mode_t> creationMode_;
 };
 
@@ -343,17 +344,18 @@ int OpenLockable(NameCache& names, const std::string& path, struct stat* st) {
 // same library or import file read again costs nothing.
 class ContentsFile : public File {
  public:
-  explicit ContentsFile(const NameCache::Contents& contents)
-      : bytes_(contents.bytes), identity_(contents.identity) {}
+  explicit ContentsFile(std::shared_ptr<const NameCache::Contents> contents)
+      : contents_(std::move(contents)) {}
   FileError Length(uint64_t* length) override {
-    *length = bytes_.size();
+    *length = contents_->bytes.size();
     return FileError::kNone;
   }
   FileError ReadAt(uint64_t position, std::span<uint8_t> out, size_t* got) override {
+    const std::vector<uint8_t>& bytes = contents_->bytes;
     *got = 0;
-    if (position < bytes_.size()) {
-      *got = std::min(out.size(), static_cast<size_t>(bytes_.size() - position));
-      std::memcpy(out.data(), bytes_.data() + position, *got);
+    if (position < bytes.size()) {
+      *got = std::min(out.size(), static_cast<size_t>(bytes.size() - position));
+      std::memcpy(out.data(), bytes.data() + position, *got);
     }
     return FileError::kNone;
   }
@@ -362,12 +364,10 @@ class ContentsFile : public File {
   }
   bool TryLockExclusive() override { return false; }
   FileError Close() override { return FileError::kNone; }
-  std::optional<FileIdentity> Identity() const override { return identity_; }
+  std::optional<FileIdentity> Identity() const override { return contents_->identity; }
 
  private:
-  // A copy: what the file system remembers goes when the run changes a name.
-  std::vector<uint8_t> bytes_;
-  FileIdentity identity_;
+  std::shared_ptr<const NameCache::Contents> contents_;
 };
 
 class PosixFile : public File {
@@ -762,7 +762,7 @@ void PosixFileSystem::ForgetNames() { names_->Forget(); }
 FileError PosixFileSystem::OpenForReading(std::string_view name, std::unique_ptr<File>* file) {
   // A name that opens as written resolves as written: each of its components exists so.
   std::string path = WithSlashes(name);
-  const NameCache::Contents* known = names_->Read(path);
+  std::shared_ptr<const NameCache::Contents> known = names_->Read(path);
   // Without O_NONBLOCK the open of a FIFO would wait for a writer.
   int fd = known != nullptr ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (known == nullptr && fd < 0) {
@@ -777,7 +777,7 @@ FileError PosixFileSystem::OpenForReading(std::string_view name, std::unique_ptr
     if (known == nullptr && fd < 0) return ErrorFor(errno, path, true);
   }
   if (known != nullptr) {
-    *file = std::make_unique<ContentsFile>(*known);
+    *file = std::make_unique<ContentsFile>(std::move(known));
     return FileError::kNone;
   }
   struct stat st {};
@@ -787,16 +787,17 @@ FileError PosixFileSystem::OpenForReading(std::string_view name, std::unique_ptr
   }
   const uint64_t length = static_cast<uint64_t>(st.st_size);
   if (length <= kWholeReadLimit) {
-    NameCache::Contents contents{std::vector<uint8_t>(length), IdentityOf(st)};
+    auto contents = std::make_shared<NameCache::Contents>(
+        NameCache::Contents{std::vector<uint8_t>(length), IdentityOf(st)});
     ssize_t got = 0;
     do {
-      got = pread(fd, contents.bytes.data(), contents.bytes.size(), 0);
+      got = pread(fd, contents->bytes.data(), contents->bytes.size(), 0);
     } while (got < 0 && errno == EINTR);
     // A file that cannot be read whole now is read as it is asked, and fails then.
     if (got == static_cast<ssize_t>(length)) {
       ::close(fd);
-      *file = std::make_unique<ContentsFile>(contents);
-      names_->Remember(path, std::move(contents));
+      names_->Remember(path, contents);
+      *file = std::make_unique<ContentsFile>(std::move(contents));
       return FileError::kNone;
     }
   }

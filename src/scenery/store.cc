@@ -113,14 +113,19 @@ void ElementStore::StoreElement(int cls, int number, std::span<const uint8_t> bo
     WritePending();
     DropSupersededBodies();
   }
-  // Room for the bodies of most runs at once, so that they are not copied as they grow.
+  // Room for the bodies and rows of most runs at once, so that they are not copied as they grow.
   if (kept_.capacity() == 0) kept_.reserve(kKeptAtFirst);
+  if (replacements_.empty()) {
+    replacements_.reserve(kMaxReplacements + 1);
+    keptAt_.reserve(kMaxReplacements + 1);
+    replacements_.emplace_back();
+    keptAt_.emplace_back();
+  }
   ++rowsInUse_;
-  const size_t row = static_cast<size_t>(rowsInUse_);
-  keptAt_[row] = static_cast<uint32_t>(kept_.size());
+  keptAt_.push_back(static_cast<uint32_t>(kept_.size()));
   kept_.insert(kept_.end(), body.begin(), body.end());
   kept_.push_back(0);  // the byte after the body, never written where the file held one
-  ReplacementEntry& entry = replacements_[row];
+  ReplacementEntry& entry = replacements_.emplace_back();
   entry.position = appendOffset_;
   entry.length = static_cast<uint32_t>(body.size());
   // One byte after each body stays unwritten.

@@ -80,7 +80,8 @@ class ElementStore {
     return piece ? (*piece)[static_cast<size_t>(number) % kPieceEntries] : kEmptyEntry;
   }
   const ReplacementEntry& Replacement(int row) const {
-    return replacements_[static_cast<size_t>(row)];
+    return static_cast<size_t>(row) < replacements_.size() ? replacements_[static_cast<size_t>(row)]
+                                                            : kNoReplacement;
   }
   int16_t rowsInUse() const { return rowsInUse_; }
 
@@ -142,14 +143,16 @@ class ElementStore {
   std::array<std::array<std::unique_ptr<EntryPiece>, kMaxElements / kPieceEntries + 1>,
              kClassCount + 1>
       pieces_;
-  std::array<ReplacementEntry, kMaxReplacements + 1> replacements_{};
+  // Rows 0 to rowsInUse_, as they are used (row 0 is none).
+  static constexpr ReplacementEntry kNoReplacement{};
+  std::vector<ReplacementEntry> replacements_;
   int16_t rowsInUse_ = 0;
   uint32_t appendOffset_ = 0;
   // The bodies in memory: kept_[keptAt_[row]] is where the body of a row starts. The bytes from
   // unwrittenAt_ on are those of the temporary file from writtenEnd_ on, each body followed by
   // its unwritten byte, for the rows from firstUnwrittenRow_ on.
   std::vector<uint8_t> kept_;
-  std::array<uint32_t, kMaxReplacements + 1> keptAt_{};
+  std::vector<uint32_t> keptAt_;
   size_t unwrittenAt_ = 0;
   uint32_t writtenEnd_ = 0;
   int16_t firstUnwrittenRow_ = 1;
