@@ -6,7 +6,7 @@
 //
 // The instructions of "none" (the values made but not formatted) are the overhead to subtract.
 // The values: 21,000 integers as the report writes them (element numbers, ranges, colours,
-// record bytes), 6,000 coordinates on the 1/65536 grid and 3,000 page offsets.
+// record bytes), 6,000 coordinates in 1/65536 steps and 3,000 page offsets.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,16 +46,17 @@ int main(int argc, char** argv) {
         Use(block, static_cast<size_t>(n));
       }
     }
-    const double north = 16000.0 + (k * 40503 % 65536000) / 65536.0;
-    const double east = 16400.0 + (k * 2654435 % 65536000) / 65536.0;
-    for (double v : {north, east}) {
+    // Coordinates in 1/65536 steps, as the report has them.
+    const int64_t north = 16000 * 65536 + k * 40503 % 65536000;
+    const int64_t east = 16400 * 65536 + k * 2654435 % 65536000;
+    for (int64_t steps : {north, east}) {
       if (fresh) {
-        Use(block, static_cast<size_t>(vek::PutPictureField(v, block) - block));
+        Use(block, static_cast<size_t>(vek::PutGridPictureField(steps, block) - block));
       } else if (reference) {
-        const std::string s = vek::reference::PictureField(v);
+        const std::string s = vek::reference::PictureField(static_cast<double>(steps) / 65536.0);
         Use(s.data(), s.size());
       } else {
-        Use(block, static_cast<size_t>(v));
+        Use(block, static_cast<size_t>(steps));
       }
     }
     const uint32_t position = static_cast<uint32_t>(k * 21);

@@ -22,7 +22,8 @@
 #   RSS, fl.RSS       the largest peak resident set of vek and of the floor, in KiB
 #   faults, fl.faults median over the rounds of one run's page faults, vek and the floor
 # Throughput: MANY command files on the 1 KB scenery, each writing into its own directory, run
-# through xargs -P "$(nproc)"; successful runs a second.
+# through xargs -P "$(nproc)"; successful runs a second, and beside it the floor's on copies of
+# the same files, with the byte counts of the first job.
 set -euo pipefail
 
 BUILD=${1:-build-bench}
@@ -147,13 +148,26 @@ for ((i = 1; i <= MANY; i++)); do
   printf 'outdir,%s\r\ninput,S01.SCN,output,%s.SCN\r\ndiagnose\r\nreport\r\nsave\r\nEND\r\n' "$job" "$job" \
     > "$MANYDIR/$job.DAT"
 done
+FLOORDIR=$DATA/many-floor
+cp -r "$MANYDIR" "$FLOORDIR"
+# What the first job writes, from a run of it on a copy of its own.
+SAMPLE=$DATA/many-sample
+cp -r "$MANYDIR" "$SAMPLE"
+consoleBytes=$(cd "$SAMPLE" && "$VEK" T0001 | wc -c)
+reportBytes=$(wc -c < "$SAMPLE/T0001.RPT")
+createdBytes=$(wc -c < "$SAMPLE/T0001/T0001.SCN")
+jobs() { for ((i = 1; i <= MANY; i++)); do printf 'T%04d\n' "$i"; done; }
 start=$(date +%s%N)
-(cd "$MANYDIR" && for ((i = 1; i <= MANY; i++)); do printf 'T%04d\n' "$i"; done |
-  xargs -P "$(nproc)" -n 1 "$VEK" > /dev/null 2>&1) || true
+(cd "$MANYDIR" && jobs | xargs -P "$(nproc)" -n 1 "$VEK" > /dev/null 2>&1) || true
 end=$(date +%s%N)
 made=$(find "$MANYDIR" -mindepth 2 -name 'T*.SCN' | wc -l)
-awk -v n="$made" -v all="$MANY" -v ns=$((end - start)) -v p="$(nproc)" 'BEGIN {
-    printf "Throughput: %d of %d small command files (1 KB scenery, diagnose, report, save) in %.3f s through xargs -P %d: %.0f successful runs a second\n",
-      n, all, ns / 1e9, p, n / (ns / 1e9)
+floorStart=$(date +%s%N)
+(cd "$FLOORDIR" && jobs | xargs -P "$(nproc)" -I '{}' "$FLOOR" '{}.DAT' S01.SCN '{}/vek.xxx' 0 \
+  '{}.RPT' "$reportBytes" '{}/{}.SCN' "$createdBytes" "$consoleBytes" > /dev/null 2>&1) || true
+floorEnd=$(date +%s%N)
+awk -v n="$made" -v all="$MANY" -v ns=$((end - start)) -v fns=$((floorEnd - floorStart)) \
+  -v p="$(nproc)" 'BEGIN {
+    printf "Throughput: %d of %d small command files (1 KB scenery, diagnose, report, save) in %.3f s through xargs -P %d: %.0f successful runs a second; the floor %.0f a second\n",
+      n, all, ns / 1e9, p, n / (ns / 1e9), all / (fns / 1e9)
   }'
 echo "Machine: $(nproc) CPUs, $(uname -sr), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
