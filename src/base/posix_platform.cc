@@ -190,6 +190,9 @@ class NameCache {
     auto listing = listings_.find(directory);
     if (listing == listings_.end()) {
       if (Named(directory + component).error == 0) return component;
+      if (Spellings(component) <= kMostSpellings && IsLarge(directory)) {
+        return Probe(directory, component);
+      }
       listing = Scan(directory);
       if (listing == listings_.end()) return component;
     }
@@ -202,6 +205,43 @@ class NameCache {
       match = &name;
     }
     return match != nullptr ? *match : component;
+  }
+
+  // A directory of thousands of entries (command files side by side, say) takes longer to scan
+  // than a short name takes to be looked at in each of its spellings.
+  static constexpr size_t kMostSpellings = 64;
+  static constexpr off_t kLargeDirectory = 32 * 1024;
+
+  static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+  // How many spellings the component has that differ only in letter case.
+  static size_t Spellings(std::string_view component) {
+    const auto letters = std::count_if(component.begin(), component.end(), IsLetter);
+    return letters < 16 ? size_t{1} << letters : SIZE_MAX;
+  }
+
+  bool IsLarge(const std::string& directory) {
+    const Look& look = Followed(directory.empty() ? std::string(".") : directory);
+    return look.error == 0 && look.st.st_size >= kLargeDirectory;
+  }
+
+  // The one entry that equals the component regardless of case, as a scan would find it, by a
+  // look at each of its other spellings.
+  std::string Probe(const std::string& directory, const std::string& component) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < component.size(); ++i) {
+      if (IsLetter(component[i])) letters.push_back(i);
+    }
+    std::optional<std::string> match;
+    for (size_t mask = 1; mask < (size_t{1} << letters.size()); ++mask) {
+      std::string spelling = component;
+      for (size_t bit = 0; bit < letters.size(); ++bit) {
+        if ((mask >> bit & 1) != 0) spelling[letters[bit]] ^= 0x20;  // the other case
+      }
+      if (Named(directory + spelling).error != 0) continue;
+      if (match) return component;
+      match = std::move(spelling);
+    }
+    return match.value_or(component);
   }
 
   std::unordered_map<std::string, std::vector<std::string>>::iterator Scan(

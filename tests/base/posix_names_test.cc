@@ -3,6 +3,7 @@
 // forgets (after a typed answer, or for a new run); whatever the run itself creates, removes or
 // renames into place is seen at once, also through a link or another spelling.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -68,6 +69,35 @@ TEST_F(PosixNamesTest, ADirectoryScannedOnceKeepsTheRunsOwnEntries) {
   fs_.ForgetNames();
   EXPECT_EQ(fs_.Resolve(Path("late.txt")), Path("LATE.TXT"));
   EXPECT_EQ(fs_.Lookup(Path("late.txt")), EntryKind::kFile);
+}
+
+// In a directory of thousands of entries a short name that does not exist as written is looked
+// for in each of its spellings instead of a scan: it resolves as a scan would resolve it.
+TEST_F(PosixNamesTest, AShortNameInALargeDirectoryResolvesAsAScanWould) {
+  for (int i = 0; i < 2500; ++i) Make("command" + std::to_string(i) + ".dat");
+  struct stat st {};
+  ASSERT_EQ(stat(dir_.c_str(), &st), 0);
+  if (st.st_size < 32 * 1024) GTEST_SKIP() << "this file system tells no directory size";
+  Make("Job.RPT");
+  Make("Twin.b");
+  Make("TWIN.b");
+  Make("LongerName.txt");
+  struct Case {
+    const char* asked;
+    const char* resolved;
+  };
+  const Case cases[] = {
+      {"JOB.rpt", "Job.RPT"},            // one entry in another case
+      {"twin.B", "twin.B"},              // two: the name as written
+      {"new.rpt", "new.rpt"},            // none
+      {"LONGERNAME.TXT", "LongerName.txt"},  // too many spellings: scanned
+      {"12.3", "12.3"},                  // no letters at all
+  };
+  for (const Case& c : cases) {
+    PosixFileSystem fresh;
+    EXPECT_EQ(fresh.Resolve(Path(c.asked)), Path(c.resolved)) << c.asked;
+    EXPECT_EQ(fs_.Resolve(Path(c.asked)), Path(c.resolved)) << c.asked;
+  }
 }
 
 // What a name stands for is looked at once: removed or replaced behind the file system's back it
