@@ -53,12 +53,12 @@ struct DumpCommandTest : ::testing::Test {
 TEST_F(DumpCommandTest, DumpsTextAndJsonToStandardOutput) {
   const Outcome text = Run({"A.SCN"});
   EXPECT_EQ(text.status, 0);
-  EXPECT_THAT(text.out, StartsWith("# VEK scenery text"));
+  EXPECT_THAT(text.out, StartsWith("scenery  text of a scenery file"));
   EXPECT_THAT(text.out, HasSubstr("\n  element gate [8] #1  length 29  range 128  type 0  "));
   EXPECT_EQ(text.errors, "");
   // Header 50, chain 1's terminator at 50, the polygon at 51.
   EXPECT_THAT(Run({"--offsets", "A.SCN"}).out, HasSubstr("\n  element polygon [2] #1  at 51  "));
-  EXPECT_THAT(Run({"--json", "A.SCN"}).out, StartsWith("{\n  \"fileLength\": 116,\n"));
+  EXPECT_THAT(Run({"--json", "A.SCN"}).out, HasSubstr("\n  \"fileLength\": 116,\n"));
   EXPECT_EQ(Run({"--", "A.SCN"}).out, text.out);
 }
 
@@ -124,7 +124,7 @@ TEST_F(DumpCommandTest, FailuresNameTheFileAndLeaveTheOutputAsItWas) {
     EXPECT_EQ(fs.FileText("B.SCN"), "old") << c.errors;
     EXPECT_THAT(fs.FileNames(), ElementsAre("A.SCN", "B.SCN", "BAD.SCN", "BROKEN.TXT", "T.TXT"));
   }
-  EXPECT_THAT(fs.FileText("T.TXT"), StartsWith("# VEK scenery text"));
+  EXPECT_THAT(fs.FileText("T.TXT"), StartsWith("scenery  text"));
 
   // A write that fails part way (a full disk) leaves the old file.
   fs.LimitSize("B.SCN", 20);

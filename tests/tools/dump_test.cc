@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,66 @@ namespace vek {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using Bytes = std::vector<uint8_t>;
 
-std::string DumpOf(const Bytes& scenery, bool offsets = false) {
-  SpanFile file(scenery);
-  DumpedScenery dumped;
-  const std::string message = ReadDumpedScenery(file, dumped);
-  EXPECT_EQ(message, "");
+std::string DumpOf(const Bytes& bytes, bool offsets = false, DumpKind kind = DumpKind::kScenery) {
+  DumpedFile dumped;
+  EXPECT_EQ(ReadDumpedBytes(bytes, kind, dumped), "");
   return DumpText(dumped, offsets);
+}
+
+// CRC-16/CCITT-FALSE, worked bit by bit from the polynomial 0x1021 and the initial 0xFFFF.
+uint16_t Crc(std::string_view bytes) {
+  uint32_t crc = 0xFFFF;
+  for (unsigned char c : bytes) {
+    for (int bit = 7; bit >= 0; --bit) {
+      const bool top = ((crc >> 15) ^ (c >> bit)) & 1;
+      crc = ((crc << 1) & 0xFFFF) ^ (top ? 0x1021 : 0);
+    }
+  }
+  return static_cast<uint16_t>(crc);
+}
+
+TEST(DumpTest, CheckValuesUseTheStandardCrc) {
+  EXPECT_EQ(Crc("123456789"), 0x29B1);  // the check value of CRC-16/CCITT-FALSE
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The element lines of a text with their check values: the CRC of the record's bytes (the hex
+// lines after it), then the CRC of the annotation's words, the fields after the element's
+// number, joined by one blank.
+std::string WithChecks(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    std::string line = lines[k];
+    if (line.rfind("  element", 0) == 0) {
+      std::string bytes;
+      for (size_t h = k + 1; h < lines.size() && lines[h].rfind("    0", 0) == 0; ++h) {
+        for (const std::string& w : Words(lines[h].substr(10))) {
+          bytes += static_cast<char>(std::stoi(w, nullptr, 16));
+        }
+      }
+      std::vector<std::string> words = Words(line);
+      const auto number = std::find_if(words.begin(), words.end(),
+                                       [](const std::string& w) { return w[0] == '#'; });
+      std::string annotation;
+      for (auto w = number == words.end() ? words.begin() + 1 : number + 1; w != words.end(); ++w) {
+        annotation += (annotation.empty() ? "" : " ") + *w;
+      }
+      char check[32];
+      std::snprintf(check, sizeof check, "  check %04X%04X", Crc(bytes), Crc(annotation));
+      line += check;
+    }
+    text += line + "\n";
+  }
+  return text;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -59,7 +112,7 @@ Bytes Fixture() {
 // The fixture's text, line by line: header 2 to 15, chain 1 at 17, the line's element at 29,
 // the gate's at 39, chain 9 at 42.
 const char* const kFixtureText[] = {
-    "# VEK scenery text: vek-dump --assemble TEXT OUTPUT writes the file again",
+    "scenery  text of a scenery file; vek-dump --assemble TEXT OUTPUT writes the file again",
     "header",
     "  size auto",
     "  offset 1 auto  navaid",
@@ -106,9 +159,7 @@ const char* const kFixtureText[] = {
 };
 
 std::string FixtureText() {
-  std::string text;
-  for (const char* line : kFixtureText) text += std::string(line) + "\n";
-  return text;
+  return WithChecks(std::vector<std::string>(std::begin(kFixtureText), std::end(kFixtureText)));
 }
 
 TEST(DumpTest, TextGivesTheHeaderFieldsAndEveryRecordWithItsFieldsAndBytes) {
@@ -124,7 +175,8 @@ TEST(DumpTest, OffsetsAddFilePositionsAndTheHeaderWordsValues) {
   EXPECT_EQ(lines[7], "  offset 5 auto  line at 64");
   EXPECT_EQ(lines[27], "chain 5 line  1 element  at 64  terminator at 99");
   EXPECT_EQ(lines[28].substr(0, 39), "  element line [5] #1  at 64  length 35");
-  EXPECT_EQ(lines[38], "  element gate [8] #1  at 102  length 5");
+  // The offset is no part of the annotation: the check value is the one without it.
+  EXPECT_EQ(lines[38], "  element gate [8] #1  at 102  " + Lines(FixtureText())[38].substr(23));
   EXPECT_EQ(lines[41], "chain 9 building  0 elements  at 108  terminator at 108");
 }
 
@@ -146,22 +198,23 @@ TEST(DumpTest, AlteredRecordsShowTheColoursThisSystemWrote) {
                             .Altered()
                             .Build();
   const std::string text = DumpOf(scenery);
-  EXPECT_THAT(text, HasSubstr("  element navaid [1] #1  length 45  range 128  type 11  altered  "
-                              "radio  frequency 121.75  east 16400.0000  north 16500.0000\n"));
+  EXPECT_THAT(text,
+              HasSubstr("  element navaid [1] #1  length 45  range 128  type 11  altered  "
+                        "radio  frequency 121.75  east 16400.0000  north 16500.0000  check "));
   EXPECT_THAT(text, HasSubstr("  element line [5] #1  length 54  range 128  type 0  altered  "
                               "day 12 (Red)  dusk 4 (Orange)  night 8 (Khaki)  east 16400.0000  "
-                              "north 16500.0000\n"));
+                              "north 16500.0000  check "));
   // The polygon copy's colour byte 0 at 31, its position at 11 and 19.
   EXPECT_THAT(text, HasSubstr("  element gate [8] #1  length 33  range 128  type 0  altered  "
-                              "colour 0 (Black)  east 16402.0000  north 16500.0000\n"));
+                              "colour 0 (Black)  east 16402.0000  north 16500.0000  check "));
 }
 
 TEST(DumpTest, JsonHasTheHeaderTheChainsAndEveryElementWithItsBytes) {
-  const Bytes fixture = Fixture();
-  SpanFile fixtureFile(fixture);
-  DumpedScenery dumped;
-  ASSERT_EQ(ReadDumpedScenery(fixtureFile, dumped), "");
+  DumpedFile dumped;
+  ASSERT_EQ(ReadDumpedBytes(Fixture(), DumpKind::kScenery, dumped), "");
   const std::string json = DumpJson(dumped);
+  EXPECT_THAT(json, StartsWith("{\n  \"format\": \"vek-dump\",\n  \"formatVersion\": 1,\n"
+                               "  \"file\": \"scenery\",\n  \"fileLength\": 109,\n"));
   EXPECT_THAT(json, HasSubstr("\"header\": {\"length\": 36, \"sizeWord\": 109, \"chainOffsets\": "
                               "[36, 61, 62, 63, 64, 100, 101, 102, 108], \"centreEast\": 16400, "
                               "\"centreNorth\": 16500.5, \"bytes\": \"6D008283848586872400"));
@@ -180,7 +233,7 @@ TEST(DumpTest, JsonHasTheHeaderTheChainsAndEveryElementWithItsBytes) {
 // same file again.
 void ExpectRoundTrip(const Bytes& scenery, const std::string& what) {
   for (bool offsets : {false, true}) {
-    const Assembly assembly = AssembleScenery(DumpOf(scenery, offsets));
+    const Assembly assembly = AssembleText(DumpOf(scenery, offsets));
     EXPECT_EQ(assembly.message, "") << what << " line " << assembly.line;
     EXPECT_TRUE(assembly.bytes == scenery) << what << (offsets ? " with offsets" : "");
   }
@@ -217,9 +270,8 @@ TEST(DumpTest, FuzzCorpusSceneriesThatReadAssembleToTheSameBytes) {
        std::filesystem::directory_iterator(std::filesystem::path(VEK_CORPUS_DIR) / "report")) {
     std::ifstream in(entry.path(), std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SpanFile file(bytes);
-    DumpedScenery dumped;
-    if (!ReadDumpedScenery(file, dumped).empty()) continue;
+    DumpedFile dumped;
+    if (!ReadDumpedBytes(bytes, DumpKind::kScenery, dumped).empty()) continue;
     ++readable;
     ExpectRoundTrip(bytes, entry.path().filename().string());
   }
@@ -282,10 +334,7 @@ TEST(DumpTest, EditsOfTheTextGiveAConsistentFile) {
   const Case cases[] = {
       {"range byte of the ILS", Edited(text, "A6 80 00 4F", "A6 78 00 4F"), range},
       {"ILS removed",
-       Edited(
-           text,
-           std::string(kFixtureText[17]) + "\n" + kFixtureText[18] + "\n" + kFixtureText[19] + "\n",
-           ""),
+       Edited(text, Lines(text)[17] + "\n" + kFixtureText[18] + "\n" + kFixtureText[19] + "\n", ""),
        SceneryBuilder()
            .Centre(16400.0, 16500.5)
            .HeaderLength(36)
@@ -304,7 +353,7 @@ TEST(DumpTest, EditsOfTheTextGiveAConsistentFile) {
            .Build()},
   };
   for (const Case& c : cases) {
-    const Assembly assembly = AssembleScenery(c.text);
+    const Assembly assembly = AssembleText(c.text);
     EXPECT_EQ(assembly.message, "") << c.what << " line " << assembly.line;
     EXPECT_TRUE(assembly.bytes == c.expected) << c.what;
   }
@@ -344,7 +393,7 @@ std::string TextWithRecordBytes(int full, size_t bytes) {
 // the last byte comes in the last chain or before the last chain begins.
 TEST(DumpTest, TheLargestSceneryAssembles) {
   for (int full : {1, 9}) {
-    const Assembly assembly = AssembleScenery(TextWithRecordBytes(full, 65492));
+    const Assembly assembly = AssembleText(TextWithRecordBytes(full, 65492));
     EXPECT_EQ(assembly.message, "") << "records in chain " << full;
     EXPECT_EQ(assembly.bytes.size(), 65535u) << "records in chain " << full;
   }
@@ -401,7 +450,7 @@ TEST(DumpTest, TextsThatFormNoSceneryAreRefusedNamingTheLine) {
       {"empty text", "", 1, "no header: the text describes no scenery"},
   };
   for (const Case& c : cases) {
-    const Assembly assembly = AssembleScenery(c.text);
+    const Assembly assembly = AssembleText(c.text);
     EXPECT_EQ(assembly.message, c.message) << c.what;
     EXPECT_EQ(assembly.line, c.line) << c.what;
     EXPECT_TRUE(assembly.bytes.empty()) << c.what;
