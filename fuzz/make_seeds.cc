@@ -323,6 +323,11 @@ void DumpTexts() {
     return text.replace(text.find(from), from.size(), to);
   };
   Write("assemble", "small", dumped(vek::fuzz::SmallScenery()));
+  // As texts were before element lines had check values: a comment first, the bytes alone count.
+  std::string before = dumped(vek::fuzz::SmallScenery());
+  before.replace(0, before.find('\n'), "# VEK scenery text");
+  for (size_t at; (at = before.find("  check ")) != std::string::npos;) before.erase(at, 16);
+  Write("assemble", "before-check-values", before);
   Write(
       "assemble", "altered",
       dumped(SceneryBuilder().Vor("121.75", 16400.5, 16500.25).Altered().Gate().Altered().Build()));

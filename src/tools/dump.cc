@@ -151,16 +151,17 @@ void SceneryText(const DumpedFile& file, bool offsets, std::string& out) {
 // Where a patch writes, in the record's own offsets: which of its bytes land in the record.
 std::string PatchPlace(const LibraryPatch& patch, size_t width, size_t tableOffset) {
   const auto first = static_cast<size_t>(patch.offset);
-  if (first < kLibraryRecordOffset)
-    return "not placed: offset " + std::to_string(first) + " lies before the record";
-  if (first >= tableOffset)
-    return "not placed: offset " + std::to_string(first) + " lies past the record";
-  const size_t last = std::min(first + width, tableOffset) - 1;
-  std::string place = first == last ? "at record byte " + std::to_string(first - 2)
-                                    : "at record bytes " + std::to_string(first - 2) + " to " +
-                                          std::to_string(last - 2);
-  if (last + 1 < first + width) {
-    place += "; " + std::to_string(first + width - last - 1) + " past the record not placed";
+  if (first < kLibraryRecordOffset || first >= tableOffset) {
+    return "not placed: offset " + std::to_string(first) +
+           (first < kLibraryRecordOffset ? " lies before the record" : " lies past the record");
+  }
+  const size_t placed = std::min(width, tableOffset - first);
+  const size_t k = first - kLibraryRecordOffset;
+  std::string place = placed == 1 ? "at record byte " + std::to_string(k)
+                                  : "at record bytes " + std::to_string(k) + " to " +
+                                        std::to_string(k + placed - 1);
+  if (placed < width) {
+    place += "; the last " + std::to_string(width - placed) + " fall past the record";
   }
   return place;
 }

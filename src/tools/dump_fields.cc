@@ -250,10 +250,14 @@ std::optional<int32_t> Integer(std::string_view word, const ValueRange& range) {
 
 bool IsPosition(std::string_view key) { return key == "east" || key == "north"; }
 
-// The same value: the same first word, or for a position the same number.
+// The same value: the same first word, for a position the same number, for an identifier the
+// same bytes.
 bool SameValue(const Shown& a, const Shown& b) {
   if (IsPosition(a.key)) {
     const std::optional<double> x = Decimal(a.value()), y = Decimal(b.value());
+    if (x && y) return *x == *y;
+  } else if (a.key == "identifier") {
+    const std::optional<std::string> x = UnquotedText(a.value()), y = UnquotedText(b.value());
     if (x && y) return *x == *y;
   }
   return a.value() == b.value();
@@ -342,7 +346,7 @@ bool ReadsBack(const Shown& given, const Shown& read) {
     const std::optional<double> x = Decimal(given.value()), y = Decimal(read.json);
     return x && y && std::fabs(*x - *y) <= 0.5 / 65536;
   }
-  return given.value() == read.value();
+  return SameValue(given, read);
 }
 
 }  // namespace

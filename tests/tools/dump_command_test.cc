@@ -86,6 +86,66 @@ TEST_F(DumpCommandTest, AssemblesFromAFileOrStandardInputWithoutLeavingOtherFile
   EXPECT_EQ(Bytes(toOutput.out.begin(), toOutput.out.end()), scenery);
 }
 
+// The kind is the one the name's extension says; with another name, the one the bytes have. A
+// file that is not of its kind gets a message saying what is wrong with it.
+TEST_F(DumpCommandTest, TellsTheKindOfAFileByItsNameThenByItsBytes) {
+  const Bytes record = {0x3E, 0x0A, 0x00, 0x01, 0x02, 0x03, 0x04, 0x2C, 0x01, 0x05};
+  const Bytes library = LibraryObject(record, {{'N', 5}});
+  Bytes farPatch = library;
+  farPatch[13] = 90;  // the patch offset
+  Bytes shortRecord = record;
+  shortRecord.pop_back();
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    std::string said;  // the text's first word, or the message
+  };
+  const Case cases[] = {
+      {"HANGAR.LIB", library, "library"},
+      {"hangar.lib", library, "library"},
+      {"OBJECT", library, "library"},
+      {"BUILDING.EXP", record, "export"},
+      {"BUILDING.X", record, "export"},
+      {"DELETED.EXP", {}, "export"},
+      {"EMPTY", {}, "export"},
+      {"FIELD", scenery, "scenery"},
+      {"EMPTY.SCN", {}, "vek-dump: EMPTY.SCN: Bad source file request...\n"},
+      {"FIELD.LIB", scenery,
+       "vek-dump: FIELD.LIB: damaged library object file: the patch table offset 116 is out of "
+       "range\n"},
+      {"FAR.LIB", farPatch,
+       "vek-dump: FAR.LIB: damaged library object file: the patch offset 90 lies outside the "
+       "record\n"},
+      {"FAR", farPatch,
+       "vek-dump: FAR: damaged library object file: the patch offset 90 lies outside the "
+       "record\n"},
+      {"SHORT.EXP", shortRecord,
+       "vek-dump: SHORT.EXP: damaged export file: the length word says 10, the file has 9 "
+       "bytes\n"},
+      {"SHORT", shortRecord,
+       "vek-dump: SHORT: damaged export file: the length word says 10, the file has 9 bytes\n"},
+      {"LIBRARY.EXP", library,
+       "vek-dump: LIBRARY.EXP: damaged export file: it begins with 0C, not 3E (\">\")\n"},
+      {"JUNK", Bytes(40, 0x41), "vek-dump: JUNK: Bad source file request...\n"},
+  };
+  for (const Case& c : cases) {
+    fs.AddFile(c.name, c.bytes);
+    const Outcome o = Run({c.name});
+    if (c.said.find(' ') == std::string::npos) {
+      EXPECT_EQ(o.status, 0) << c.name << ": " << o.errors;
+      EXPECT_THAT(o.out, StartsWith(c.said + "  text of ")) << c.name;
+      // What it printed is what --assemble writes back.
+      fs.AddFile("T.TXT", o.out);
+      EXPECT_EQ(Run({"--assemble", "T.TXT", "AGAIN"}).status, 0) << c.name;
+      EXPECT_EQ(fs.FileBytes("AGAIN"), c.bytes) << c.name;
+    } else {
+      EXPECT_EQ(o.status, 1) << c.name;
+      EXPECT_EQ(o.errors, c.said);
+      EXPECT_EQ(o.out, "") << c.name;
+    }
+  }
+}
+
 // Whatever goes wrong, the output is what it was before and no temporary file is left.
 TEST_F(DumpCommandTest, FailuresNameTheFileAndLeaveTheOutputAsItWas) {
   fs.AddFile("BAD.SCN", SceneryBuilder().Raw(2, {0x41, 5, 0, 0, 0}).Build());

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/span_file.h"
@@ -498,6 +499,147 @@ TEST(DumpTest, CreatedFileAfterALineEditDiffersOnlyInTheEditedElements) {
             std::vector<std::string>({"  element line [5] #1  ", "  element line [5] #3  "}));
   EXPECT_THAT(after, ::testing::Contains("  size auto"));
   EXPECT_THAT(after, ::testing::Contains("  offset 6 auto  runway"));
+}
+
+// A 12-byte record (range 128, type 9), four patches (one partly, one not at all in the record)
+// and two bytes after the end code: L = 14, entries at 14, the end code at 26, 29 bytes.
+const Bytes kLibraryRecord = {0x3E, 0x0C, 0x00, 0x01, 0x02, 0x03,
+                              0x04, 0x80, 0x00, 0x09, 0xAA, 0xBB};
+
+Bytes LibraryFixture() {
+  Bytes file = LibraryObject(kLibraryRecord, {{'N', 5}, {3, 13}, {'E', 12}, {'r', 1}});
+  file.insert(file.end(), {0x01, 0x02});
+  return file;
+}
+
+const char* const kLibraryText[] = {
+    "library  text of a library object file; vek-dump --assemble TEXT OUTPUT writes the file again",
+    "  element  length 12  range 128  type 9",
+    "    0000: 3E 0C 00 01 02 03 04 80 00 09 AA BB",
+    "  patch N 5  north coordinate, 4 bytes at record bytes 3 to 6",
+    "  patch 3 13  custom value 3, 1 byte at record byte 11",
+    "  patch E 12  east coordinate, 4 bytes at record bytes 10 to 11; the last 2 fall past the "
+    "record",
+    "  patch r 1  range, 2 bytes not placed: offset 1 lies before the record",
+    "  end",
+    "  gap  2 bytes after the end code",
+    "    0000: 01 02",
+};
+
+// A 10-byte record of range 300 and type 5.
+const Bytes kExportRecord = {0x3E, 0x0A, 0x00, 0x01, 0x02, 0x03, 0x04, 0x2C, 0x01, 0x05};
+
+TEST(DumpTest, LibraryObjectAndExportFilesAsTextAndJson) {
+  ASSERT_EQ(LibraryFixture().size(), 29u);
+  EXPECT_EQ(DumpOf(LibraryFixture(), false, DumpKind::kLibrary),
+            WithChecks(std::vector<std::string>(std::begin(kLibraryText), std::end(kLibraryText))));
+  const std::vector<std::string> offsets =
+      Lines(DumpOf(LibraryFixture(), true, DumpKind::kLibrary));
+  EXPECT_EQ(offsets[1].substr(0, 30), "  element  at 2  length 12  ra");
+  EXPECT_EQ(offsets[7], "  end  at 26");
+  EXPECT_EQ(offsets[8], "  gap  2 bytes after the end code  at 27");
+
+  EXPECT_EQ(
+      DumpOf(kExportRecord, false, DumpKind::kExport),
+      WithChecks({"export  text of an export file; vek-dump --assemble TEXT OUTPUT writes the "
+                  "file again",
+                  "  element  length 10  range 300  type 5",
+                  "    0000: 3E 0A 00 01 02 03 04 2C 01 05"}));
+  EXPECT_EQ(
+      DumpOf({}, false, DumpKind::kExport),
+      "export  text of an export file; vek-dump --assemble TEXT OUTPUT writes the file again\n"
+      "# no element: the file is empty, as the export of a deleted element is\n");
+
+  auto json = [](const Bytes& bytes, DumpKind kind) {
+    DumpedFile dumped;
+    EXPECT_EQ(ReadDumpedBytes(bytes, kind, dumped), "");
+    return DumpJson(dumped);
+  };
+  EXPECT_EQ(
+      json(LibraryFixture(), DumpKind::kLibrary),
+      "{\n  \"format\": \"vek-dump\",\n  \"formatVersion\": 1,\n  \"file\": \"library\",\n"
+      "  \"fileLength\": 29,\n"
+      "  \"element\": {\"length\": 12, \"range\": 128, \"type\": 9, \"altered\": false, "
+      "\"bytes\": \"3E0C0001020304800009AABB\"},\n"
+      "  \"patchTable\": 14,\n  \"patches\": [\n"
+      "    {\"code\": \"N\", \"offset\": 5, \"width\": 4, \"writes\": \"north coordinate\"},\n"
+      "    {\"code\": \"3\", \"offset\": 13, \"width\": 1, \"writes\": \"custom value 3\"},\n"
+      "    {\"code\": \"E\", \"offset\": 12, \"width\": 4, \"writes\": \"east coordinate\"},\n"
+      "    {\"code\": \"r\", \"offset\": 1, \"width\": 2, \"writes\": \"range\"}\n  ],\n"
+      "  \"endCode\": 26,\n  \"gap\": \"0102\"\n}\n");
+  EXPECT_EQ(json(kExportRecord, DumpKind::kExport),
+            "{\n  \"format\": \"vek-dump\",\n  \"formatVersion\": 1,\n  \"file\": \"export\",\n"
+            "  \"fileLength\": 10,\n  \"element\": {\"length\": 10, \"range\": 300, \"type\": 5, "
+            "\"altered\": false, \"bytes\": \"3E0A00010203042C0105\"}\n}\n");
+  EXPECT_THAT(json({}, DumpKind::kExport), HasSubstr("\"fileLength\": 0,\n  \"element\": null\n}"));
+}
+
+TEST(DumpTest, LibraryObjectAndExportTextsAssembleToTheSameBytes) {
+  const std::vector<std::tuple<std::string, DumpKind, Bytes>> files = {
+      {"library", DumpKind::kLibrary, LibraryFixture()},
+      {"library without patches", DumpKind::kLibrary, LibraryObject(kLibraryRecord, {})},
+      {"library without a record", DumpKind::kLibrary, {0x02, 0x00, 0xFF}},
+      {"export", DumpKind::kExport, kExportRecord},
+      {"empty export", DumpKind::kExport, {}},
+  };
+  for (const auto& [what, kind, bytes] : files) {
+    for (bool offsets : {false, true}) {
+      const Assembly assembly = AssembleText(DumpOf(bytes, offsets, kind));
+      EXPECT_EQ(assembly.message, "") << what << " line " << assembly.line;
+      EXPECT_EQ(assembly.kind, kind) << what;
+      EXPECT_TRUE(assembly.bytes == bytes) << what << (offsets ? " with offsets" : "");
+    }
+  }
+  // Written by hand: the record's bytes make L, and the end code is written after the entries.
+  const Assembly byHand = AssembleText(
+      "library\nelement\n3e 0c 00 01 02 03 04 80 00 09 aa bb\npatch N 5\n"
+      "patch 3 13\npatch E 12\npatch r 1\ngap\n01 02\n");
+  EXPECT_EQ(byHand.message, "");
+  EXPECT_TRUE(byHand.bytes == LibraryFixture());
+}
+
+TEST(DumpTest, LibraryObjectAndExportTextsThatFormNoFileAreRefusedNamingTheLine) {
+  const std::string library =
+      WithChecks(std::vector<std::string>(std::begin(kLibraryText), std::end(kLibraryText)));
+  const std::string exported = "export\nelement\n3E 0A 00 01 02 03 04 2C 01 05\n";
+  std::string tooLarge = "library\nelement\n3E FF 7F";  // a record of 32,767 bytes: L 32,769
+  for (int k = 3; k < 32767; ++k) tooLarge += k % 16 == 0 ? "\n00" : " 00";
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"unknown patch code", Edited(library, "patch 3 13", "patch q 13"), 5,
+       "a patch needs its code: 1 to 20, or one of N n E e A a r s h p b x y z"},
+      {"custom value 21", Edited(library, "patch 3 13", "patch 21 13"), 5,
+       "a patch needs its code: 1 to 20, or one of N n E e A a r s h p b x y z"},
+      {"patch past the working copy", Edited(library, "patch 3 13", "patch 3 15"), 5,
+       "a patch needs its file offset, from 0 to 14 (the record's bytes are 2 to 13)"},
+      {"record after the patches", library + "  element\n3E 03 00\n", 11,
+       "a second element: the file holds one record"},
+      {"length word broken", Edited(library, "3E 0C 00", "3E 0D 00"), 2,
+       "the length word says 13, the record has 12 bytes"},
+      {"a header in a library text", Edited(library, "  end", "header"), 8,
+       "a header belongs in a scenery's text"},
+      {"the kind later", "# a comment\n" + exported + "library\n", 5,
+       "'library' names the kind of text on its first line"},
+      {"two export records", exported + "element\n3E 03 00\n", 4,
+       "a second element: the file holds one record"},
+      {"a patch in an export text", exported + "patch N 5\n", 4,
+       "a patch belongs in a library object's text"},
+      {"a chain in an export text", exported + "chain 1\n", 4,
+       "a chain belongs in a scenery's text"},
+      {"library of 32768 bytes", tooLarge, 2050,
+       "the library object file would be 32768 bytes or more"},
+  };
+  for (const Case& c : cases) {
+    const Assembly assembly = AssembleText(c.text);
+    EXPECT_EQ(assembly.message, c.message) << c.what;
+    EXPECT_EQ(assembly.line, c.line) << c.what;
+    EXPECT_TRUE(assembly.bytes.empty()) << c.what;
+  }
 }
 
 }  // namespace
