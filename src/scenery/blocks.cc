@@ -41,6 +41,8 @@ const BlockForm* FormOf(int cls) {
 }
 
 constexpr size_t kGroupsOffset = kMarkerOffset + kAlteredMarker.size();
+constexpr uint8_t kDotRecordStart = 0x2A;
+constexpr size_t kDotRecordLength = 14;
 
 void PutColours(const BlockForm& form, const TimeOfDayColours& colours, std::span<uint8_t> groups) {
   groups[form.night] = colours.night;
@@ -48,8 +50,6 @@ void PutColours(const BlockForm& form, const TimeOfDayColours& colours, std::spa
   groups[form.day] = colours.day;
   groups[form.dayAgain] = colours.day;
 }
-constexpr uint8_t kDotRecordStart = 0x2A;
-constexpr size_t kDotRecordLength = 14;
 
 }  // namespace
 

@@ -58,8 +58,8 @@ struct LibraryLayout {
   size_t endCode = 0;                 // its offset; the bytes after it are not read
 };
 
-// The layout of a whole library file, or why the "library" instruction would refuse it whatever
-// the parameters: a file damage above, or a patch code it does not know.
+// The layout of a whole library file, or why it is damaged: a damage above (the record's head as
+// it stands in the file), or a patch code the placement does not know.
 std::string ReadLibraryLayout(std::span<const uint8_t> file, LibraryLayout& layout);
 
 }  // namespace vek

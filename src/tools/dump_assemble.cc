@@ -50,13 +50,6 @@ std::vector<std::string_view> Tokens(std::string_view line) {
   return tokens;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::optional<uint8_t> ByteToken(std::string_view t) {
   if (t.size() != 2 || HexValue(t[0]) < 0 || HexValue(t[1]) < 0) return std::nullopt;
   return static_cast<uint8_t>(HexValue(t[0]) * 16 + HexValue(t[1]));
@@ -80,12 +73,6 @@ std::optional<uint32_t> Number(std::string_view t, uint32_t limit) {
   }
   if (n > limit) return std::nullopt;
   return n;
-}
-
-std::string Quote(std::string_view text) {
-  std::string quoted;
-  quoted.append("'").append(text).append("'");
-  return quoted;
 }
 
 // A patch code as the text writes it: the number of a custom value, or a letter.

@@ -50,13 +50,6 @@ std::string QuotedText(std::span<const uint8_t> bytes) {
   return text + "\"";
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::optional<std::string> UnquotedText(std::string_view token) {
   if (token.size() < 2 || token.front() != '"' || token.back() != '"') return std::nullopt;
   std::string bytes;
@@ -263,12 +256,6 @@ bool SameValue(const Shown& a, const Shown& b) {
   return a.value() == b.value();
 }
 
-std::string Quote(std::string_view text) {
-  std::string quoted;
-  quoted.append("'").append(text).append("'");
-  return quoted;
-}
-
 bool DigitsAt(std::string_view text, std::initializer_list<size_t> at) {
   return std::all_of(at.begin(), at.end(),
                      [text](size_t k) { return text[k] >= '0' && text[k] <= '9'; });
@@ -350,6 +337,19 @@ bool ReadsBack(const Shown& given, const Shown& read) {
 }
 
 }  // namespace
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string Quote(std::string_view text) {
+  std::string quoted;
+  quoted.append("'").append(text).append("'");
+  return quoted;
+}
 
 std::string CoordinateText(double value) {
   char text[32];

@@ -33,6 +33,10 @@ std::string CheckValue(std::span<const uint8_t> record, std::string_view fieldsT
 // the text, or the bytes and the annotation were both edited and disagree.
 std::string ApplyElementLine(int cls, std::string_view line, std::vector<uint8_t>& record);
 
+// The value of a hexadecimal digit of the text, -1 for another character.
+int HexValue(char c);
+// The text between single quotes, as messages about a text's words show it.
+std::string Quote(std::string_view text);
 // A coordinate with four decimals, as the text shows it.
 std::string CoordinateText(double value);
 // The shortest text that reads back as the same double.

@@ -23,6 +23,7 @@ constexpr std::string_view kAddedStroke = "#00a050";
 constexpr std::string_view kRemovedStroke = "#e00000";
 constexpr double kHaloScale = 1.8;
 constexpr double kTitleSize = 18;
+constexpr double kAxisNameSize = 13;
 
 // The marker outline of each class, centred on the element's position, without its paint, and
 // how far it reaches from the position left and right, up and down.
@@ -167,12 +168,13 @@ void Axes(std::string& svg, const Panel& p, std::string_view heading) {
     svg += "<text x=\"" + Px(p.left - 8) + "\" y=\"" + Px(y + 4) + "\" text-anchor=\"end\">" +
            label + "</text>\n";
   }
+  const std::string nameSize = " font-size=\"" + Fixed(kAxisNameSize, 0) + "\"";
   svg += "<text x=\"" + Px(p.left + kPanelSize / 2) + "\" y=\"" + Px(bottom + 44) +
-         "\" text-anchor=\"middle\" font-size=\"13\">east (scenery units)</text>\n";
+         "\" text-anchor=\"middle\"" + nameSize + ">east (scenery units)</text>\n";
   // Turned a quarter left, the name's descent lies towards the labels.
-  const double nameX = p.left - 8 - widest - kTextGap - kDescent * 13;
+  const double nameX = p.left - 8 - widest - kTextGap - kDescent * kAxisNameSize;
   svg += "<text transform=\"translate(" + Px(nameX) + " " + Px(kPanelTop + kPanelSize / 2) +
-         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">north (scenery units)</text>\n";
+         ") rotate(-90)\" text-anchor=\"middle\"" + nameSize + ">north (scenery units)</text>\n";
   svg += "</g>\n";
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "scenery/blocks.h"
 #include "scenery/navaid.h"
 #include "support/harness.h"
 #include "testkit/builder.h"
@@ -40,13 +41,9 @@ Bytes Atis(std::string_view identifier) {
 // A line after "line" with colours 12, 4 and 8: its 31-byte block at 23, the night colour at 36
 // and the day colour at 53.
 Bytes RecolouredLine() {
-  Bytes line = {0x3E, 0,    0,    0xA3, 0xA4, 0xA5, 0xA6, 0x80, 0x00, 0x00, 0xAA, 0x00,
-                0x00, 0x10, 0x00, 0xAF, 0xA0, 0xA1, 0xA2, 0x00, 0x00, 0x74, 0x00};
-  const Bytes block = {0x0B, 0x05, 0x00, 0x58, 0x58, 0x23, 0x0C, 0x00, 0x8C, 0x02, 0x04,
-                       0x00, 0x12, 0x08, 0x0B, 0x11, 0x00, 0x23, 0x0C, 0x00, 0x8C, 0x02,
-                       0x02, 0x00, 0x12, 0x04, 0x0B, 0x05, 0x00, 0x12, 0x0C};
-  line.insert(line.end(), block.begin(), block.end());
-  return testing::WithLength(line);
+  Bytes line;
+  WriteRecoloured(kLineClass, ElementRecord(kLineClass, {.colour = 7}), {12, 4, 8}, line);
+  return line;
 }
 
 Bytes Scenery(std::string_view identifier = "A") {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -400,19 +401,30 @@ TEST(DumpTest, TheLargestSceneryAssembles) {
   }
 }
 
+// A text the assembler refuses, the line it names and why.
+struct Refusal {
+  const char* what;
+  std::string text;
+  int line;
+  std::string message;
+};
+
+void ExpectRefused(std::span<const Refusal> cases) {
+  for (const Refusal& c : cases) {
+    const Assembly assembly = AssembleText(c.text);
+    EXPECT_EQ(assembly.message, c.message) << c.what;
+    EXPECT_EQ(assembly.line, c.line) << c.what;
+    EXPECT_TRUE(assembly.bytes.empty()) << c.what;
+  }
+}
+
 TEST(DumpTest, TextsThatFormNoSceneryAreRefusedNamingTheLine) {
   const std::string text = FixtureText();
   std::string bigRecord = "element\n";  // line 15, then 16 bytes a line
   for (int k = 0; k < 5000; ++k) bigRecord += "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n";
   std::string manyRecords;
   for (int k = 0; k < 601; ++k) manyRecords += "element\n3E 03 00\n";
-  struct Case {
-    const char* what;
-    std::string text;
-    int line;
-    std::string message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"length word broken", Edited(text, "3E 05 00 01 02", "3E 06 00 01 02"), 39,
        "the length word says 6, the record has 5 bytes"},
       {"record not starting with >", Edited(text, "3E 05 00 01 02", "3D 05 00 01 02"), 39,
@@ -450,12 +462,7 @@ TEST(DumpTest, TextsThatFormNoSceneryAreRefusedNamingTheLine) {
       {"no header", "chain 1\n", 1, "a chain before the header"},
       {"empty text", "", 1, "no header: the text describes no scenery"},
   };
-  for (const Case& c : cases) {
-    const Assembly assembly = AssembleText(c.text);
-    EXPECT_EQ(assembly.message, c.message) << c.what;
-    EXPECT_EQ(assembly.line, c.line) << c.what;
-    EXPECT_TRUE(assembly.bytes.empty()) << c.what;
-  }
+  ExpectRefused(cases);
 }
 
 // The text of a created file after "line" differs from its source's in the edited elements'
@@ -604,13 +611,7 @@ TEST(DumpTest, LibraryObjectAndExportTextsThatFormNoFileAreRefusedNamingTheLine)
   const std::string exported = "export\nelement\n3E 0A 00 01 02 03 04 2C 01 05\n";
   std::string tooLarge = "library\nelement\n3E FF 7F";  // a record of 32,767 bytes: L 32,769
   for (int k = 3; k < 32767; ++k) tooLarge += k % 16 == 0 ? "\n00" : " 00";
-  struct Case {
-    const char* what;
-    std::string text;
-    int line;
-    std::string message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"unknown patch code", Edited(library, "patch 3 13", "patch q 13"), 5,
        "a patch needs its code: 1 to 20, or one of N n E e A a r s h p b x y z"},
       {"custom value 21", Edited(library, "patch 3 13", "patch 21 13"), 5,
@@ -634,12 +635,7 @@ TEST(DumpTest, LibraryObjectAndExportTextsThatFormNoFileAreRefusedNamingTheLine)
       {"library of 32768 bytes", tooLarge, 2050,
        "the library object file would be 32768 bytes or more"},
   };
-  for (const Case& c : cases) {
-    const Assembly assembly = AssembleText(c.text);
-    EXPECT_EQ(assembly.message, c.message) << c.what;
-    EXPECT_EQ(assembly.line, c.line) << c.what;
-    EXPECT_TRUE(assembly.bytes.empty()) << c.what;
-  }
+  ExpectRefused(cases);
 }
 
 }  // namespace
