@@ -42,7 +42,7 @@ constexpr std::string_view kTryHelp = "Try 'vek --help'.";
 
 void WriteStopDiagnostic(Run& run, const FatalStop& stop) {
   std::string text;
-  if (!stop.file.empty()) text = stop.file + ": ";
+  if (!stop.file.empty()) text = run.platform.files.ResolvedName(stop.file) + ": ";
   text += stop.cause.empty() ? std::string(FailureCause(stop.failure)) : stop.cause;
   WriteDiagnostic(run, text);
 }
@@ -74,14 +74,17 @@ void WriteSummary(Run& run, bool stopped) {
   }
   const RunOutcome& o = run.outcome;
   if (o.saved) {
-    WriteRunDiagnostic(
-        run, "created " + o.createdName + " (" + std::to_string(o.createdSize) + " bytes)");
+    WriteRunDiagnostic(run, "created " + run.platform.files.ResolvedName(o.createdName) + " (" +
+                                std::to_string(o.createdSize) + " bytes)");
     return;
   }
-  const char* why = stopped          ? "the run stopped"
-                    : o.saveDeclined ? "the deletions were not confirmed at the save question"
-                                     : "no save instruction was carried out";
-  WriteRunDiagnostic(run, std::string("no created file written: ") + why);
+  std::string line = "no created file written";
+  if (stopped) {
+    line += ": the run stopped";
+  } else if (!o.saveDeclined) {
+    line += ": no save instruction was carried out";
+  }  // else the save's own line said why
+  WriteRunDiagnostic(run, line);
 }
 
 void ShowUsageError(Platform& platform, std::string_view error) {

@@ -11,6 +11,11 @@
 
 namespace vek {
 
+// Said at the line of a save whose question got no yes; the summary of --verbose does not repeat
+// it.
+inline constexpr std::string_view kSaveNotConfirmed =
+    "the deletions were not confirmed at the save question";
+
 // "vek: JOBS.DAT:7: setrange: ", or less where the run has not got so far.
 std::string DiagnosticPlace(const Run& run);
 // "vek: JOBS.DAT: " for what concerns the run as a whole, "vek: " before a command file is named.

@@ -317,6 +317,8 @@ class WatchingFileSystem : public FileSystem {
   }
   bool SameFile(std::string_view a, std::string_view b) override { return inner.SameFile(a, b); }
   EntryKind Lookup(std::string_view name) override { return inner.Lookup(name); }
+  std::string ResolvedName(std::string_view name) override { return inner.ResolvedName(name); }
+  std::string WorkingDirectory() override { return inner.WorkingDirectory(); }
 
   MemoryFileSystem inner;
   std::vector<std::string> opened;

@@ -69,7 +69,7 @@ void ChangeAreaColours(Run& run, int cls, int number) {
   const ParameterState& p = run.parameters;
   Body& body = run.body;
   run.store.GetElement(cls, number, body);
-  if (CheckBodyLength(run, body, kAreaColourEnd)) return;
+  if (CheckBodyLength(run, body, kAreaColourEnd, cls, number)) return;
 
   Body& rebuilt = run.rebuilt;
   rebuilt.assign(body.begin(), body.begin() + kMarkerOffset);
@@ -94,7 +94,7 @@ void PatchInstruction(Run& run) {
     if (run.store.Entry(kPolygonClass, i).color != oldColour) continue;
     Body& polygon = run.body;
     run.store.GetElement(kPolygonClass, i, polygon);
-    if (CheckBodyLength(run, polygon, kAreaColourOffset + 1)) continue;
+    if (CheckBodyLength(run, polygon, kAreaColourOffset + 1, kPolygonClass, i)) continue;
     polygon[kAreaColourOffset] = static_cast<uint8_t>(newColour);
 
     // The copy carries the marker in front of the polygon's own colour command.

@@ -22,10 +22,18 @@ std::string ElementName(int cls, int number) {
   return "element " + std::to_string(number) + " of class " + std::to_string(cls);
 }
 
-bool RefuseValue(Run& run, std::string_view limits, int32_t value) {
+constexpr std::string_view kColourLimits = "255 or under 0";
+constexpr std::string_view kRangeLimits = "32767 or under -32768";
+
+bool FitsByte(int32_t value) { return value >= 0 && value <= 255; }
+
+// A value refused for element (cls, number), or for the instruction as a whole when cls is 0.
+bool RefuseValue(Run& run, std::string_view limits, int32_t value, int cls = 0, int number = 0) {
   run.report.Text("Error: value over ").Text(limits).Text(" [").Int(value).Text("]").End();
-  NoteSkip(run, "value " + std::to_string(value) + " is over " + std::string(limits) +
-                    " (instruction skipped)");
+  std::string cause = cls == 0 ? std::string() : ElementName(cls, number) + ": ";
+  cause += "value " + std::to_string(value) + " is over " + std::string(limits) +
+           " (instruction skipped)";
+  NoteSkip(run, cause);
   return true;
 }
 
@@ -58,19 +66,18 @@ bool CheckNotAltered(Run& run, int cls, int number) {
 }
 
 bool CheckColourValue(Run& run, int32_t value) {
-  if (value >= 0 && value <= 255) return false;
-  return RefuseValue(run, "255 or under 0", value);
+  return !FitsByte(value) && RefuseValue(run, kColourLimits, value);
 }
 
-bool CheckRangeValue(Run& run, int32_t value) {
-  if (value >= -32768 && value <= 32767) return false;
-  return RefuseValue(run, "32767 or under -32768", value);
+bool CheckRangeValue(Run& run, int cls, int number, int32_t value) {
+  return (value < -32768 || value > 32767) && RefuseValue(run, kRangeLimits, value, cls, number);
 }
 
-bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed) {
+bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed, int cls, int number) {
   if (body.size() >= needed) return false;
+  const std::string what = number == 0 ? "element" : ElementName(cls, number);
   return Skip(run, "  Instruction skipped (element too short)",
-              "element too short: " + std::to_string(body.size()) + " bytes, " +
+              what + " too short: " + std::to_string(body.size()) + " bytes, " +
                   std::to_string(needed) + " needed");
 }
 
@@ -78,19 +85,18 @@ bool SkipColourChange(Run& run, int cls, int number) {
   RequireReport(run);
   if (CheckElementExists(run, cls, number)) return true;
   const ParameterState& p = run.parameters;
-  if (CheckColourValue(run, p.dayColour) || CheckColourValue(run, p.duskColour) ||
-      CheckColourValue(run, p.nightColour)) {
-    return true;
+  for (const int16_t colour : {p.dayColour, p.duskColour, p.nightColour}) {
+    if (!FitsByte(colour)) return RefuseValue(run, kColourLimits, colour, cls, number);
   }
   return CheckNotAltered(run, cls, number);
 }
 
 void SetElementRange(Run& run, int cls, int number, int32_t value) {
-  if (CheckRangeValue(run, value)) return;
+  if (CheckRangeValue(run, cls, number, value)) return;
   if (CheckElementExists(run, cls, number) || CheckClassExists(run, cls)) return;
   Body& body = run.scratch;
   run.store.GetElement(cls, number, body);
-  if (CheckBodyLength(run, body, kRangeOffset + 2)) return;
+  if (CheckBodyLength(run, body, kRangeOffset + 2, cls, number)) return;
   WriteWord(body, kRangeOffset, static_cast<int32_t>(value));
   run.store.StoreElement(cls, number, body, 0);
 }
