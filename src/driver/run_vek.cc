@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "base/items.h"
 #include "base/text.h"
 #include "driver/check.h"
+#include "driver/depfile.h"
 #include "driver/loop.h"
 #include "driver/options.h"
 #include "driver/startup.h"
@@ -124,7 +126,10 @@ int WithConsoleChecked(Run& run, int status) {
 }
 
 int CarryOutRun(Platform& platform, const Invocation& invocation) {
-  auto run = std::make_unique<Run>(platform);
+  std::optional<DependencyRecorder> recorder;
+  if (!invocation.depfile.empty()) recorder.emplace(platform.files);
+  Platform runPlatform{platform.console, recorder ? *recorder : platform.files};
+  auto run = std::make_unique<Run>(runPlatform);
   run->options = invocation.options;
   bool stopped = false;
   try {
@@ -146,8 +151,12 @@ int CarryOutRun(Platform& platform, const Invocation& invocation) {
     AbandonFiles(*run, stop.failure);
     stopped = true;
   }
+  int status = stopped ? 1 : run->outcome.partial ? 3 : 0;
+  if (recorder && !recorder->Finish(*run, invocation.depfile, invocation.depTargets, stopped)) {
+    status = 1;
+  }
   if (run->options.verbose) WriteSummary(*run, stopped);
-  return WithConsoleChecked(*run, stopped ? 1 : run->outcome.partial ? 3 : 0);
+  return WithConsoleChecked(*run, status);
 }
 
 // What the command line asks for besides a run.
