@@ -49,8 +49,8 @@ std::string MakeEscaped(std::string_view name) {
   return escaped;
 }
 
-std::string DependencyRule(const std::vector<std::string>& targets,
-                           const std::vector<std::string>& prerequisites) {
+std::string DependencyRules(const std::vector<std::string>& targets,
+                            const std::vector<std::string>& prerequisites) {
   std::string rule;
   for (const std::string& target : targets) {
     if (!rule.empty()) rule += ' ';
@@ -62,6 +62,11 @@ std::string DependencyRule(const std::vector<std::string>& targets,
     rule += MakeEscaped(prerequisite);
   }
   rule += '\n';
+  for (const std::string& prerequisite : prerequisites) {
+    rule += '\n';
+    rule += MakeEscaped(prerequisite);
+    rule += ":\n";
+  }
   return rule;
 }
 
@@ -151,7 +156,7 @@ bool DependencyRecorder::Finish(Run& run, const std::string& depfile,
         "a file name with a line end cannot stand in a dependency file; no dependency file was "
         "written");
   }
-  const std::string rule = DependencyRule(targets, prerequisites);
+  const std::string rule = DependencyRules(targets, prerequisites);
   const FileError error =
       files_.ReplaceWhole(depfile, {reinterpret_cast<const uint8_t*>(rule.data()), rule.size()});
   if (error == FileError::kNone) return true;

@@ -50,8 +50,10 @@ class DependencyRecorder : public FileSystem {
 // backslash, a blank or tab after twice the backslashes before it and one more; a colon and
 // other backslashes as they are.
 std::string MakeEscaped(std::string_view name);
-// One rule: the targets, a colon, then each prerequisite on a line of its own.
-std::string DependencyRule(const std::vector<std::string>& targets,
-                           const std::vector<std::string>& prerequisites);
+// The rule of the run: the targets, a colon, then each prerequisite on a line of its own; then,
+// as GCC's -MP adds them, an empty rule for each prerequisite, so that a file gone since (a
+// library no longer used, a tree moved) makes make run the job again instead of stopping.
+std::string DependencyRules(const std::vector<std::string>& targets,
+                            const std::vector<std::string>& prerequisites);
 
 }  // namespace vek

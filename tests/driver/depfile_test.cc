@@ -37,12 +37,14 @@ TEST(MakeEscapedTest, AsGccWritesNames) {
   for (const auto& [name, escaped] : cases) EXPECT_EQ(MakeEscaped(name), escaped) << name;
 }
 
-TEST(DependencyRuleTest, TargetsThenOnePrerequisiteALine) {
-  EXPECT_EQ(DependencyRule({"A.RPT", "NEW FIELD.SCN"}, {"/j/A.DAT", "/j/$1.SCN"}),
+TEST(DependencyRulesTest, TargetsThenOnePrerequisiteALineThenAnEmptyRuleForEach) {
+  EXPECT_EQ(DependencyRules({"A.RPT", "NEW FIELD.SCN"}, {"/j/A.DAT", "/j/$1.SCN"}),
             "A.RPT NEW\\ FIELD.SCN: \\\n"
             "  /j/A.DAT \\\n"
-            "  /j/$$1.SCN\n");
-  EXPECT_EQ(DependencyRule({"A.RPT"}, {}), "A.RPT:\n");
+            "  /j/$$1.SCN\n"
+            "\n/j/A.DAT:\n"
+            "\n/j/$$1.SCN:\n");
+  EXPECT_EQ(DependencyRules({"A.RPT"}, {}), "A.RPT:\n");
 }
 
 class DepfileTest : public ::testing::Test {
@@ -81,7 +83,10 @@ TEST_F(DepfileTest, WrittenFilesAreTargetsAndReadFilesAbsolutePrerequisites) {
             "JOBS.RPT E\\#1.EXP NEW.SCN: \\\n"
             "  /home/d/jobs/a/JOBS.DAT \\\n"
             "  /home/d/FIELD.SCN \\\n"
-            "  /home/d/jobs/a/my\\ lib/HANGAR.LIB\n");
+            "  /home/d/jobs/a/my\\ lib/HANGAR.LIB\n"
+            "\n/home/d/jobs/a/JOBS.DAT:\n"
+            "\n/home/d/FIELD.SCN:\n"
+            "\n/home/d/jobs/a/my\\ lib/HANGAR.LIB:\n");
   EXPECT_EQ(result.errors, "");
 }
 
@@ -94,7 +99,9 @@ TEST_F(DepfileTest, TargetsAsTheBuildFileSpellsThem) {
   EXPECT_EQ(fs.FileText("jobs/a/a.d"),
             "jobs/a/JOBS.RPT all\\ of\\ it: \\\n"
             "  /home/d/jobs/a/JOBS.DAT \\\n"
-            "  /home/d/A.SCN\n");
+            "  /home/d/A.SCN\n"
+            "\n/home/d/jobs/a/JOBS.DAT:\n"
+            "\n/home/d/A.SCN:\n");
 }
 
 // Without --deptarget the targets are the files as they are on disk, relative to the working
@@ -118,7 +125,9 @@ TEST_F(DepfileTest, WrittenWheneverTheRunReachesItsEnd) {
   const std::string rule =
       "JOBS.RPT: \\\n"
       "  /home/d/jobs/a/JOBS.DAT \\\n"
-      "  /home/d/jobs/a/A.SCN\n";
+      "  /home/d/jobs/a/A.SCN\n"
+      "\n/home/d/jobs/a/JOBS.DAT:\n"
+      "\n/home/d/jobs/a/A.SCN:\n";
   // The save question gets no answer: done in part.
   Run(Job({"delete,4,1", "save"}), {"--depfile", "A.d", "JOBS"});
   EXPECT_EQ(result.status, 3);
