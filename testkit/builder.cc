@@ -193,7 +193,7 @@ SceneryBuilder& SceneryBuilder::Vor(std::string_view frequency, double east, dou
                                     int16_t range) {
   return Add({.cls = kNavaidClass,
               .form = Form::kBeacon,
-              .element = {.range = range, .east = east, .north = north, .type = 29},
+              .element = {.range = range, .east = east, .north = north, .type = kVorType},
               .frequency = FrequencyPair(frequency)});
 }
 
@@ -202,7 +202,7 @@ SceneryBuilder& SceneryBuilder::Ndb(std::string_view kilohertz, double east, dou
   const auto high = static_cast<uint8_t>(Piece(kilohertz, 0, 1) % 10);
   return Add({.cls = kNavaidClass,
               .form = Form::kBeacon,
-              .element = {.range = range, .east = east, .north = north, .type = 5},
+              .element = {.range = range, .east = east, .north = north, .type = kNdbType},
               .frequency = {ToBcd(Piece(kilohertz, 1, 2)), high}});
 }
 
@@ -261,7 +261,7 @@ std::vector<uint8_t> SceneryBuilder::Render(const Pending& pending) const {
       WriteWord(bytes, kCourseOffset, pending.course);
       break;
     case Form::kBeacon:
-      bytes = Head(20, element.range);
+      bytes = Head(kBeaconLength, element.range);
       WriteWord(bytes, 3, IntegerWord(north));
       WriteWord(bytes, 5, IntegerWord(east));
       bytes[kTypeOffset] = element.type;
@@ -328,6 +328,25 @@ std::vector<uint8_t> SceneryBuilder::Build() const {
   file.insert(file.end(), trailing_.begin(), trailing_.end());
   if (truncate_ && *truncate_ < file.size()) file.resize(*truncate_);
   return file;
+}
+
+const std::vector<uint8_t>& SmallScenery() {
+  static const std::vector<uint8_t> scenery =
+      SceneryBuilder()
+          .Centre(16400.0, 16500.0)
+          .Ils("109.50", 16400.5, 16500.25, /*course*/ 270)
+          .Polygon(/*colour*/ 3)
+          .Polygon(7, 64, 40)
+          .River(7)
+          .Road()
+          .Line(7, {{0, 0}, {100, 0}, {100, 60}}, {kDottedNext, kPlainNext, kLastPoint})
+          .Line(9, {{0, 0}, {0, 40}}, {kDottedNext})
+          .Runway()
+          .Mountain()
+          .Gate()
+          .Building()
+          .Build();
+  return scenery;
 }
 
 }  // namespace vek

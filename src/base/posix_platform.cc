@@ -407,9 +407,10 @@ class WholeFile : public PosixFile {
       (void)fchmod(fd_, names_->CreationMode());
       return;
     }
-    const bool given = fchown(fd_, access_->user, access_->group) == 0 ||
-                       fchown(fd_, static_cast<uid_t>(-1), access_->group) == 0;
-    (void)given;  // neither: the file stays the user's, as a new one would be
+    if (fchown(fd_, access_->user, access_->group) != 0 &&
+        fchown(fd_, static_cast<uid_t>(-1), access_->group) != 0) {
+      // Neither could be given: the file keeps the run's owner and group.
+    }
     (void)fchmod(fd_, access_->mode & 0777);
   }
 

@@ -9,7 +9,7 @@
 #include "base/fatal.h"
 #include "base/items.h"
 #include "base/text.h"
-#include "driver/check.h"
+#include "check/check.h"
 #include "driver/depfile.h"
 #include "driver/loop.h"
 #include "driver/options.h"

@@ -54,6 +54,10 @@ void WriteProgramDiagnostic(Console& console, std::string_view text) {
   console.WriteError(line);
 }
 
+std::string ElementName(int cls, int number) {
+  return "element " + std::to_string(number) + " of class " + std::to_string(cls);
+}
+
 void NoteSkip(Run& run, std::string_view cause) {
   if (!run.options.strict) return;
   run.outcome.partial = true;

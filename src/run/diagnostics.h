@@ -26,6 +26,8 @@ void WriteDiagnostic(Run& run, std::string_view text);
 void WriteRunDiagnostic(Run& run, std::string_view text);
 // One line where no run is at work, such as a usage error: "vek: " and text.
 void WriteProgramDiagnostic(Console& console, std::string_view text);
+// "element 3 of class 5", as the lines on standard error name an element.
+std::string ElementName(int cls, int number);
 // An instruction skipped or refused with a message of its own. Under --strict this leaves the
 // run done in part, and standard error names the instruction and the cause.
 void NoteSkip(Run& run, std::string_view cause);

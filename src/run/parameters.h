@@ -1,4 +1,6 @@
-// The parameter state: everything an instruction needs besides its own argument items.
+// The parameter state: everything an instruction needs besides its own argument items. Set by
+// instructions/generate/parameter_instructions.h and instructions/select/selection.h; kept in
+// the Run (run.h).
 #pragma once
 
 #include <array>
@@ -17,8 +19,6 @@ struct SceneryCentre {
   std::optional<CoordinateBytes> eastBytes;
   std::optional<CoordinateBytes> northBytes;
 };
-
-using WordBytes = std::array<uint8_t, 2>;
 
 inline constexpr int kCustomValueCount = 20;
 inline constexpr int kMessageCount = 3;

@@ -1,7 +1,9 @@
 // How a record of the chain walk is read: where a chain ends, when a file is corrupt, and the
-// position, colour and altered state of an element, from the window read at its start.
+// position, colour and altered state of an element, from the window read at its start. The walk
+// itself: walk.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -29,6 +31,9 @@ std::string CorruptFileMessage(uint8_t code, uint32_t position);
 // A source the report can read: 50 to 65,535 bytes with a header that holds its own fields.
 bool IsReadableSource(uint64_t fileLength, uint16_t chainOneOffset);
 
+// True when bytes 23 to 25 hold the altered-element marker.
+bool IsAltered(std::span<const uint8_t> record);
+
 struct ElementView {
   bool altered = false;
   double east = 0;
@@ -39,5 +44,7 @@ struct ElementView {
 };
 
 ElementView DescribeElement(int cls, std::span<const uint8_t> window);
+// How many bytes a record must hold for the position DescribeElement gives to be its own.
+size_t PositionEnd(int cls, bool altered);
 
 }  // namespace vek

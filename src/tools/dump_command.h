@@ -1,4 +1,5 @@
-// vek-dump: a scenery file as text or JSON, and the text back into the scenery file.
+// vek-dump: a scenery file as text or JSON (dump.h), and the text back into the scenery file
+// (dump_assemble.h); what it collected goes out through command_output.h.
 #pragma once
 
 #include <span>
@@ -15,5 +16,7 @@ namespace vek {
 // asked the program to end before the scenery was written), 2 wrong arguments.
 int RunDumpCommand(std::span<const std::string_view> args, Platform& platform, std::string& out,
                    std::string& errors);
+// The program: the command, its output and messages on the console (base/program.h).
+int RunVekDump(Platform& platform, std::span<const std::string_view> args);
 
 }  // namespace vek

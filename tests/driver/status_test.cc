@@ -9,8 +9,8 @@
 #include "driver/run_vek.h"
 #include "run/diagnostics.h"
 #include "scenery/layout.h"
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {

@@ -5,7 +5,9 @@
 #include "base/text.h"
 #include "run/diagnostics.h"
 #include "run/screen.h"
+#include "run/values.h"
 #include "scenery/encoding.h"
+#include "scenery/records.h"
 
 namespace vek {
 
@@ -15,25 +17,6 @@ bool Skip(Run& run, std::string_view message, const std::string& cause) {
   run.console.Line(message);
   run.report.Line(message);
   NoteSkip(run, cause + " (instruction skipped)");
-  return true;
-}
-
-std::string ElementName(int cls, int number) {
-  return "element " + std::to_string(number) + " of class " + std::to_string(cls);
-}
-
-constexpr std::string_view kColourLimits = "255 or under 0";
-constexpr std::string_view kRangeLimits = "32767 or under -32768";
-
-bool FitsByte(int32_t value) { return value >= 0 && value <= 255; }
-
-// A value refused for element (cls, number), or for the instruction as a whole when cls is 0.
-bool RefuseValue(Run& run, std::string_view limits, int32_t value, int cls = 0, int number = 0) {
-  run.report.Text("Error: value over ").Text(limits).Text(" [").Int(value).Text("]").End();
-  std::string cause = cls == 0 ? std::string() : ElementName(cls, number) + ": ";
-  cause += "value " + std::to_string(value) + " is over " + std::string(limits) +
-           " (instruction skipped)";
-  NoteSkip(run, cause);
   return true;
 }
 
@@ -52,12 +35,6 @@ bool CheckClassExists(Run& run, int cls) {
               "no element class " + std::to_string(cls));
 }
 
-bool IsAltered(std::span<const uint8_t> body) {
-  return body.size() >= kMarkerOffset + kAlteredSignatureLength &&
-         body[kMarkerOffset] == kAlteredMarker[0] && body[kMarkerOffset + 1] == kAlteredMarker[1] &&
-         body[kMarkerOffset + 2] == kAlteredMarker[2];
-}
-
 bool CheckNotAltered(Run& run, int cls, int number) {
   run.store.GetElement(cls, number, run.scratch);
   if (!IsAltered(run.scratch)) return false;
@@ -66,11 +43,11 @@ bool CheckNotAltered(Run& run, int cls, int number) {
 }
 
 bool CheckColourValue(Run& run, int32_t value) {
-  return !FitsByte(value) && RefuseValue(run, kColourLimits, value);
+  return CheckFieldValue(run, kColourValues, value);
 }
 
 bool CheckRangeValue(Run& run, int cls, int number, int32_t value) {
-  return (value < -32768 || value > 32767) && RefuseValue(run, kRangeLimits, value, cls, number);
+  return CheckElementValue(run, kSignedWordValues, value, cls, number);
 }
 
 bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed, int cls, int number) {
@@ -86,9 +63,14 @@ bool SkipColourChange(Run& run, int cls, int number) {
   if (CheckElementExists(run, cls, number)) return true;
   const ParameterState& p = run.parameters;
   for (const int16_t colour : {p.dayColour, p.duskColour, p.nightColour}) {
-    if (!FitsByte(colour)) return RefuseValue(run, kColourLimits, colour, cls, number);
+    if (CheckElementValue(run, kColourValues, colour, cls, number)) return true;
   }
   return CheckNotAltered(run, cls, number);
+}
+
+TimeOfDayColours CheckedColours(const ParameterState& p) {
+  return {static_cast<uint8_t>(p.dayColour), static_cast<uint8_t>(p.duskColour),
+          static_cast<uint8_t>(p.nightColour)};
 }
 
 void SetElementRange(Run& run, int cls, int number, int32_t value) {

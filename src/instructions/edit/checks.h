@@ -1,18 +1,23 @@
-// The checks that decide whether an editing instruction leaves an element alone. Each writes
-// its own message and answers true when the instruction is to skip the element.
+// The element checks that decide whether an editing or generating instruction leaves an element
+// alone, the altered-element test and the range change they guard. Checks of a value against its
+// field: run/values.h.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "run/run.h"
+#include "scenery/blocks.h"
 
 namespace vek {
 
+// Every Check* answers true when the instruction is to skip: it found the reason, wrote its
+// message (a skip line, or an "Error: value over" line in the report file) and noted the skip.
+// False lets the instruction go on.
 bool CheckElementExists(Run& run, int cls, int number);
 bool CheckClassExists(Run& run, int cls);
 bool CheckNotAltered(Run& run, int cls, int number);
-// A colour or runway value of the instruction as a whole.
+// A colour value of the instruction as a whole.
 bool CheckColourValue(Run& run, int32_t value);
 // A range word for element (cls, number).
 bool CheckRangeValue(Run& run, int cls, int number, int32_t value);
@@ -21,11 +26,11 @@ bool CheckRangeValue(Run& run, int cls, int number, int32_t value);
 bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed, int cls, int number);
 
 // The checks of every time-of-day colour change, in their order: the report first (a stop),
-// then the element, the day, dusk and night colours, and the altered marker.
+// then the element, the day, dusk and night colours, and the altered marker; true as above.
 bool SkipColourChange(Run& run, int cls, int number);
 
-// True when bytes 23 to 25 of the body hold the altered-element marker.
-bool IsAltered(std::span<const uint8_t> body);
+// The colours of the parameters, which SkipColourChange has checked, as a block holds them.
+TimeOfDayColours CheckedColours(const ParameterState& p);
 
 // Writes value into the range word of element (cls, number).
 void SetElementRange(Run& run, int cls, int number, int32_t value);

@@ -1,4 +1,5 @@
-// VOR and NDB records: a radio beacon at the current position, added to the navaid class.
+// VOR and NDB records: a radio beacon at the current position, added to the navaid class. The
+// records: scenery/navaid.h; ATIS and COM records: radio.h.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,8 @@
 
 namespace vek {
 
-inline constexpr uint8_t kVorType = 29;
-inline constexpr uint8_t kNdbType = 5;
-
-// Unlike the COM records, a beacon leaves every parameter for the instructions after it.
+// type: kVorType or kNdbType (scenery/navaid.h). Unlike the COM records, a beacon leaves every
+// parameter for the instructions after it.
 void BuildNavaidElement(Run& run, uint8_t type);
 void VorInstruction(Run& run);
 void NdbInstruction(Run& run);

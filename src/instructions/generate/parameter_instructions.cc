@@ -16,11 +16,6 @@ namespace {
 constexpr double kPi = static_cast<double>(3.14F);
 constexpr double kFeetFactor = static_cast<double>(1.033F);
 
-WordBytes IntegerBytes(int16_t n) {
-  auto u = static_cast<uint16_t>(n);
-  return {static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>(u >> 8)};
-}
-
 // An angle of 0 to 359 degrees as its word; anything else leaves the field as it was.
 void SetAngle(WordBytes& field, int32_t degrees) {
   if (degrees < 0 || degrees > 359) return;
@@ -83,48 +78,15 @@ void CustomInstruction(Run& run) {
   run.parameters.customValues[static_cast<size_t>(index)] = ToSingle(NextReal(run));
 }
 
-void MapCheckInstruction(Run& run) {
-  int16_t dusk = NextInteger(run);
-  int16_t night = NextInteger(run);
-  for (ColourRow& row : run.colours) {
-    row.duskValue = dusk;
-    row.nightValue = night;
-  }
-}
-
-void MapInstruction(Run& run) {
-  int16_t row = NextInteger(run);
-  bool valid = row >= 0 && row < kColourRows;
-  if (valid) run.parameters.dayColour = row;
-  int16_t dusk = NextInteger(run);
-  if (valid) run.colours[static_cast<size_t>(row)].duskValue = dusk;
-  int16_t night = NextInteger(run);
-  if (valid) run.colours[static_cast<size_t>(row)].nightValue = night;
-}
-
-void FindInstruction(Run& run) {
-  run.parameters.criterionWord = TrimBlanks(LowerCase(NextItem(run)));
-  run.parameters.criterionNumber = NextInteger(run);
-}
-
-void ColorInstruction(Run& run) {
-  ParameterState& p = run.parameters;
-  p.dayColour = NextInteger(run);
-  p.duskColour = NextInteger(run);
-  p.nightColour = NextInteger(run);
-}
-
-void DotsInstruction(Run& run) { run.parameters.dotSpacing = NextInteger(run); }
-
 void ScaleInstruction(Run& run) { run.parameters.scale = NextInteger(run); }
 
-void XInstruction(Run& run) { run.parameters.xBytes = IntegerBytes(NextInteger(run)); }
+void XInstruction(Run& run) { run.parameters.xBytes = WordOf(NextInteger(run)); }
 
-void YInstruction(Run& run) { run.parameters.yBytes = IntegerBytes(NextInteger(run)); }
+void YInstruction(Run& run) { run.parameters.yBytes = WordOf(NextInteger(run)); }
 
 int16_t ZOffset(double feet) { return ToInteger(feet * kFeetFactor); }
 
-void ZInstruction(Run& run) { run.parameters.zBytes = IntegerBytes(ZOffset(NextReal(run))); }
+void ZInstruction(Run& run) { run.parameters.zBytes = WordOf(ZOffset(NextReal(run))); }
 
 void GroundInstruction(Run& run) { (void)NextInteger(run); }
 

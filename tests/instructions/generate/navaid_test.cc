@@ -9,8 +9,9 @@
 #include "run/run.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
-#include "support/harness.h"
+#include "scenery/navaid.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {
