@@ -8,6 +8,7 @@
 
 #include "base/fatal.h"
 #include "base/items.h"
+#include "base/program.h"
 #include "base/text.h"
 #include "check/check.h"
 #include "driver/depfile.h"
@@ -169,7 +170,7 @@ int CarryOutRequest(Platform& platform, const Invocation& invocation) {
       platform.console.Write(HelpText());
       return 0;
     case Invocation::Request::kVersion:
-      platform.console.Write(VersionText());
+      platform.console.Write(VersionText("vek"));
       return 0;
     case Invocation::Request::kCheck:
       return RunCheck(platform, CommandFileName(invocation.commandFile));

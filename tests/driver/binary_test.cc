@@ -83,6 +83,12 @@ TEST_F(BinaryTest, StandardErrorNamesFilesAsTheyAreOnDisk) {
   EXPECT_NE(r.output.find(" Attempting to open JOBS/FIELD01/FIELD01.DAT (DAT file)\r\n"),
             std::string::npos)
       << r.output;
+  ProcessResult check = RunProgram({"--check", "jobs/field01/field01"});
+  EXPECT_EQ(check.exitStatus, 1);
+  EXPECT_EQ(check.output,
+            "jobs/field01/FIELD01.DAT:1: error: 'report' cannot find the source file "
+            "'Jobs\\Field01\\A.SCN'\n"
+            "jobs/field01/FIELD01.DAT: 1 error, 0 warnings\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
 #include "driver/run_vek.h"
 #include "driver/usage.h"
 #include "testkit/harness.h"
@@ -54,7 +55,7 @@ TEST(CommandLineTest, WordsInFileLookedForStatusAndFirstErrorLine) {
     std::string firstError;
   };
   const std::string help(HelpText());
-  const std::string version(VersionText());
+  const std::string version = VersionText("vek");
   const Case cases[] = {
       {{"JOBS"}, "JOBS.DAT", "", 0, ""},
       {{"jobs.txt", "second"}, "JOBS.DAT", "", 0, ""},
