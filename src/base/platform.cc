@@ -5,7 +5,7 @@
 namespace vek {
 
 std::string FileSystem::AbsoluteName(std::string_view name) {
-  const std::string resolved = ResolvedName(name);
+  std::string resolved = ResolvedName(name);
   const bool relative = resolved.empty() || resolved[0] != '/';
   const std::string directory = relative ? WorkingDirectory() : std::string();
   if (relative && directory.empty()) return resolved;
