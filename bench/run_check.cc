@@ -11,6 +11,7 @@
 #include "driver/startup.h"
 #include "run/run.h"
 #include "scenery/layout.h"
+#include "testkit/command_file.h"
 
 namespace vek::bench {
 
@@ -79,6 +80,8 @@ class RecordingFileSystem : public FileSystem {
   }
   bool SameFile(std::string_view a, std::string_view b) override { return inner_.SameFile(a, b); }
   EntryKind Lookup(std::string_view name) override { return inner_.Lookup(name); }
+  std::string ResolvedName(std::string_view name) override { return inner_.ResolvedName(name); }
+  std::string WorkingDirectory() override { return inner_.WorkingDirectory(); }
 
   std::map<std::string, FileUse> uses;  // by the name the run gave, "/" between directories
   std::vector<std::string> order;       // in the order first opened
@@ -109,7 +112,7 @@ void AddRunFiles(MemoryFileSystem& fs, const Workload& workload, const BenchRun&
     if (s.tag == run.tag) fs.AddFile(s.name, s.bytes);
   }
   for (const InputFile& f : workload.inputs) fs.AddFile(f.name, f.bytes);
-  fs.AddFile(run.name + ".DAT", CommandFileText(run.items));
+  fs.AddFile(run.name + ".DAT", testing::CommandFile(run.items));
 }
 
 RunCheck CheckRun(const Workload& workload, const BenchRun& run) {

@@ -43,23 +43,25 @@ Bytes WithLength(Bytes record, int32_t length) {
 }
 
 void CommandFiles() {
-  using vek::fuzz::CommandText;
+  using vek::testing::CommandFile;
+  using vek::testing::ItemLines;
   Write("items", "typical-run",
-        CommandText({"input", "A.SCN", "output", "B.SCN", "report", "find", "color", "7", "color",
-                     "12", "4", "8", "line", "save"}));
-  Write(
-      "items", "every-edit",
-      CommandText({"diagnose", "input", "a.scn",  "output", "B.SCN", "report", "find",   "number",
-                   "1",        "taxi",  "poly",   "river",  "patch", "3",      "9",      "setrange",
-                   "2",        "1",     "70000",  "delete", "3",     "1",      "export", "E.EXP",
-                   "2",        "1",     "import", "E.EXP",  "2",     "size",   "200",    "import",
-                   "E.EXP",    "4",     "save",   "save"}));
+        CommandFile(ItemLines({"input", "A.SCN", "output", "B.SCN", "report", "find", "color", "7",
+                               "color", "12", "4", "8", "line", "save"})));
+  Write("items", "every-edit",
+        CommandFile(ItemLines({"diagnose", "input",  "a.scn",  "output",   "B.SCN",  "report",
+                               "find",     "number", "1",      "taxi",     "poly",   "river",
+                               "patch",    "3",      "9",      "setrange", "2",      "1",
+                               "70000",    "delete", "3",      "1",        "export", "E.EXP",
+                               "2",        "1",      "import", "E.EXP",    "2",      "size",
+                               "200",      "import", "E.EXP",  "4",        "save",   "save"})));
   Write("items", "generation",
-        CommandText({"input",        "A.SCN", "output", "B.SCN", "report", "freq", "118.10", "msg1",
-                     "Hello, world", "rwyne", "9",      "atis",  "com",    "freq", "113.90", "vor",
-                     "freq",         "350",   "ndb",    "guils", "109.50", "type", "9",      "lib",
-                     "LIB.BGL",      "save"}));
-  Write("items", "before-report", CommandText({"delete", "2", "1", "save", "report"}));
+        CommandFile(ItemLines({"input",   "A.SCN", "output",       "B.SCN", "report", "freq",
+                               "118.10",  "msg1",  "Hello, world", "rwyne", "9",      "atis",
+                               "com",     "freq",  "113.90",       "vor",   "freq",   "350",
+                               "ndb",     "guils", "109.50",       "type",  "9",      "lib",
+                               "LIB.BGL", "save"})));
+  Write("items", "before-report", CommandFile(ItemLines({"delete", "2", "1", "save", "report"})));
   Write("items", "quoted-items", "  msg1 , \"Hello, world\" ,\"END\"\r\n\"\"\r\n,,\tEND \r\n");
   Write("items", "line-feeds-only", "report\nsave\nEND\n");
   Write("items", "no-end", "report\r\nsave\r\n");
@@ -103,7 +105,7 @@ void Numbers() {
 }
 
 void Sceneries() {
-  Write("report", "small", vek::fuzz::SmallScenery());
+  Write("report", "small", vek::SmallScenery());
   Write("report", "empty-chains", SceneryBuilder().Build());
   Write("report", "altered-elements",
         SceneryBuilder()
@@ -322,9 +324,9 @@ void DumpTexts() {
   auto edited = [](std::string text, const std::string& from, const std::string& to) {
     return text.replace(text.find(from), from.size(), to);
   };
-  Write("assemble", "small", dumped(vek::fuzz::SmallScenery()));
+  Write("assemble", "small", dumped(vek::SmallScenery()));
   // As texts were before element lines had check values: a comment first, the bytes alone count.
-  std::string before = dumped(vek::fuzz::SmallScenery());
+  std::string before = dumped(vek::SmallScenery());
   before.replace(0, before.find('\n'), "# VEK scenery text");
   for (size_t at; (at = before.find("  check ")) != std::string::npos;) before.erase(at, 16);
   Write("assemble", "before-check-values", before);

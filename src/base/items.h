@@ -1,4 +1,5 @@
-// Command file items: how the bytes of a command file (and a typed answer) become texts.
+// Command file items: how the bytes of a command file (and a typed answer) become texts. The
+// item list they are loaded into: run/item_list.h; the number an item holds: text.h.
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/harness.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {
@@ -42,6 +42,14 @@ class CountingFileSystem : public FileSystem {
   EntryKind Lookup(std::string_view name) override {
     ++requests;
     return inner.Lookup(name);
+  }
+  std::string ResolvedName(std::string_view name) override {
+    ++requests;
+    return inner.ResolvedName(name);
+  }
+  std::string WorkingDirectory() override {
+    ++requests;
+    return inner.WorkingDirectory();
   }
   MemoryFileSystem inner;
   int requests = 0;

@@ -14,8 +14,8 @@
 
 #include "scenery/blocks.h"
 #include "scenery/navaid.h"
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "tools/dump.h"
 #include "tools/dump_assemble.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "testkit/builder.h"
-#include "workload.h"
+#include "testkit/workload.h"
 
 namespace {
 

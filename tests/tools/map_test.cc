@@ -13,10 +13,10 @@
 #include <tuple>
 #include <vector>
 
-#include "support/harness.h"
-#include "support/xml.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
+#include "testkit/xml.h"
 
 namespace vek {
 namespace {
@@ -906,7 +906,7 @@ TEST(MapCommandTest, InterruptedProgramWritesNoMap) {
 
 TEST(MapCommandTest, OptionsAndTheirAnswers) {
   const std::string hint = "Try 'vek-map --help'.\n";
-  const std::string version = "vek-map (VEK version 02)\n";
+  const std::string version = "vek-map (VEK) 02\n";
   struct Case {
     std::vector<std::string_view> args;
     int status;

@@ -30,11 +30,7 @@ void ExportInstruction(Run& run) {
   const int number = NextInteger(run);
   if (CheckClassExists(run, cls) || CheckElementExists(run, cls, number)) return;
   ShowAttemptingToOpen(run, name, " (Export file)");
-  // Replacing one of these would destroy the source, the report or the changed bodies.
-  if (IsRunFile(run, name)) {
-    StopWithMessage(run,
-                    "Export file cannot be the input, report or temporary file, please correct.");
-  }
+  StopAtClash(run, ExportNameClash(run.platform.files, run.files, name));
   Body& body = run.body;
   run.store.GetElement(cls, number, body);
   std::unique_ptr<File> file;
@@ -77,7 +73,7 @@ void ImportInstruction(Run& run) {
   file.reset();
 
   const int16_t range = run.parameters.range;
-  if (range >= 0 && CheckBodyLength(run, body, kRangeOffset + 2)) return;
+  if (range >= 0 && CheckBodyLength(run, body, kRangeOffset + 2, cls, 0)) return;
   if (!IsStorableBody(body)) {
     StopWithMessage(run, "Import file (" + name + ") holds no element record, please check");
   }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/fatal.h"
+#include "run/diagnostics.h"
 #include "run/names.h"
 #include "run/screen.h"
 
@@ -52,11 +53,12 @@ void RunSave(Run& run) {
       run.console.Line(kAborted);
       run.outcome.partial = true;
       run.outcome.saveDeclined = true;
+      WriteDiagnostic(run, kSaveNotConfirmed);
       return;
     }
   }
   // An "output" after the report may name a file the run still reads or writes.
-  CheckCreatedFileName(run);
+  StopAtClash(run, CreatedNameClash(run.platform.files, run.files));
   const std::string& name = run.files.outputName;
   run.console.Line(" Attempting to open " + name + " (output file)");
   std::unique_ptr<File> file;

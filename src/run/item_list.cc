@@ -1,0 +1,42 @@
+#include "run/item_list.h"
+
+#include <optional>
+#include <string>
+
+namespace vek {
+
+namespace {
+
+std::optional<std::string> NextNonEmpty(ItemReader& reader) {
+  std::optional<std::string> item;
+  do {
+    item = reader.ReadItem();
+  } while (item && item->empty());
+  return item;
+}
+
+}  // namespace
+
+ItemListLoad LoadItemList(CommandState& c, ItemReader& reader, bool lookPastEnd) {
+  ItemListLoad load;
+  c.itemCount = 0;
+  for (int i = 1; i <= kItemSlots; ++i) {
+    std::optional<std::string> item = NextNonEmpty(reader);
+    if (!item) {
+      load.end = ListEnd::kEndOfFile;
+      return load;
+    }
+    c.items[static_cast<size_t>(i)] = std::move(*item);
+    c.itemLines[static_cast<size_t>(i)] = reader.line();
+    const std::string& text = c.items[static_cast<size_t>(i)];
+    if (text == "END" || text == "end") {
+      c.itemCount = static_cast<int16_t>(i - 1);
+      if (lookPastEnd && NextNonEmpty(reader)) load.afterEndLine = reader.line();
+      return load;
+    }
+  }
+  load.end = ListEnd::kTooMany;
+  return load;
+}
+
+}  // namespace vek
