@@ -198,15 +198,15 @@ std::string NoFileName(std::string_view what, std::string_view name) {
          " holds a NUL character: the run stops with \"Bad file name\"";
 }
 
-struct Item {
+struct Item : CheckPlace {
   std::string text;
-  int line = 0;
 };
 
 class Checker {
  public:
-  Checker(FileSystem& files, std::string_view commandFileName, std::string_view data)
-      : files_(files), data_(data.substr(0, data.find('\x1a'))) {
+  Checker(FileSystem& files, std::string_view commandFileName, std::string_view data,
+          FileLookups lookups)
+      : files_(files), data_(data.substr(0, data.find('\x1a'))), lookups_(lookups) {
     std::string_view word = commandFileName;
     if (word.size() >= 4 && word.substr(word.size() - 4) == ".DAT") word.remove_suffix(4);
     commandWord_ = word;
@@ -222,12 +222,30 @@ class Checker {
   }
 
  private:
-  void Add(int line, Severity severity, std::string text) {
-    findings_.push_back({line, severity, std::move(text)});
+  CheckFinding& Add(const CheckPlace& at, Severity severity, std::string text) {
+    return Stop(at, CheckFinding::kNoStop, std::move(text), false, severity);
   }
   // An error at which the run stops, surely or depending on what the files hold.
-  void Stop(int line, int slot, std::string text, bool surely = true) {
-    findings_.push_back({line, Severity::kError, std::move(text), slot, surely});
+  CheckFinding& Stop(const CheckPlace& at, int slot, std::string text, bool surely = true,
+                     Severity severity = Severity::kError) {
+    CheckFinding& f = findings_.emplace_back();
+    f.line = at.line;
+    f.severity = severity;
+    f.text = std::move(text);
+    f.stopSlot = slot;
+    f.surely = surely;
+    f.begin = at.begin;
+    f.end = at.end;
+    return f;
+  }
+  // The place of the item at a slot, when one stands there.
+  void Relate(CheckFinding& f, int slot, std::string_view what) const {
+    if (slot <= 0) return;
+    f.related = items_[static_cast<size_t>(slot)];
+    f.relatedText = what;
+  }
+  bool Exists(std::string_view name, EntryKind kind) {
+    return lookups_ == FileLookups::kNone || files_.Lookup(name) == kind;
   }
 
   // Reads the items as start-up does; false when no instruction would run.
@@ -239,10 +257,10 @@ class Checker {
     for (int i = 1; i <= kItemSlots && !endFound; ++i) {
       std::optional<std::string> item;
       do {
-        item = reader.ReadItem();
+        item = Read(reader);
       } while (item && item->empty());
       if (!item) break;
-      items_.push_back({std::move(*item), reader.line()});
+      items_.push_back({{reader.line(), reader.itemBegin(), reader.itemEnd()}, std::move(*item)});
       const std::string& text = items_.back().text;
       if (text == "END" || text == "end") {
         itemCount_ = i - 1;
@@ -253,35 +271,58 @@ class Checker {
       const int line = LineAt(bareLineFeed);
       static constexpr std::string_view kLineFeed =
           "this line ends with LF alone; lines of a command file must end with CR LF";
-      if (endFound || items_.size() > kItemSlots) {
-        Add(line, Severity::kWarning,
-            std::string(kLineFeed) + ", else the items on either side of the LF run together");
-      } else {
-        Add(line, Severity::kError, std::string(kLineFeed) + ", else 'END' is never found");
-      }
+      const bool warning = endFound || items_.size() > kItemSlots;
+      Add({line}, warning ? Severity::kWarning : Severity::kError,
+          std::string(kLineFeed) + (warning
+                                        ? ", else the items on either side of the LF run together"
+                                        : ", else 'END' is never found"))
+          .topic = CheckTopic::kLineEnds;
     }
+    if (tooLong_) return false;
     if (!endFound && items_.size() <= kItemSlots) {
-      Stop(LastLine(), 0,
+      Stop({LastLine()}, 0,
            "the command file has no 'END' item: the run stops with \"Input past end of file\" "
-           "before any instruction");
+           "before any instruction")
+          .topic = CheckTopic::kNoEnd;
       for (const Item& item : items_) {
         if (LowerCase(TrimBlanks(item.text)) == "end") {
-          Add(item.line, Severity::kNote,
+          Add(item, Severity::kNote,
               Quoted(item.text) + " does not end the list: only 'END' or 'end' does");
         }
       }
       return false;
     }
     if (!endFound) {
-      Stop(items_[kItemSlots].line, 0, "more than 499 items before 'END': no instruction runs");
+      Stop(items_[kItemSlots], 0, "more than 499 items before 'END': no instruction runs");
       return false;
     }
     std::optional<std::string> more;
-    do {
-      more = reader.ReadItem();
-    } while (more && more->empty());
-    if (more) Add(reader.line(), Severity::kNote, "the items after 'END' are ignored");
+    try {
+      do {
+        more = reader.ReadItem();
+      } while (more && more->empty());
+    } catch (const FatalStop&) {
+      more.emplace();  // a long item, which the run never reads
+    }
+    if (more) {
+      Add({reader.line(), reader.itemBegin(), reader.itemEnd()}, Severity::kNote,
+          "the items after 'END' are ignored");
+    }
     return true;
+  }
+
+  // The next item; an item too long to keep stops the run there, and the check with it.
+  std::optional<std::string> Read(ItemReader& reader) {
+    if (tooLong_) return std::nullopt;
+    try {
+      return reader.ReadItem();
+    } catch (const FatalStop& stop) {
+      Stop({reader.line(), reader.itemBegin(), reader.itemBegin()}, 0,
+           "an item longer than 64 KiB begins here: the run stops with \"" +
+               std::string(FailureText(stop.failure)) + "\" before any instruction");
+      tooLong_ = true;
+      return std::nullopt;
+    }
   }
 
   int LineAt(size_t position) const {
@@ -292,6 +333,8 @@ class Checker {
     const int lines = static_cast<int>(std::count(data_.begin(), data_.end(), '\n'));
     return data_.empty() || data_.back() != '\n' ? lines + 1 : lines;
   }
+
+  const Item& At(int slot) const { return items_[static_cast<size_t>(slot)]; }
 
   // The item at a slot as an action receives it: the END item, then empty texts, past the list.
   std::string_view ItemText(int slot) const {
@@ -307,15 +350,16 @@ class Checker {
     const bool firstOnLine = slot == 1 || items_[static_cast<size_t>(slot) - 1].line != item.line;
     const DispatchRow* row = FindDispatchRow(keyword);
     if (row == nullptr) {
-      if (firstOnLine) commentLine_ = item.line;
+      if (firstOnLine) commentSlot_ = slot;
       Comment(slot, written, keyword);
       return slot;
     }
-    if (!firstOnLine && commentLine_ == item.line) {
-      Add(item.line, Severity::kWarning,
-          Quoted(written) +
-              " runs as an instruction: the commas of the comment this line begins with split "
-              "it into items (put the comment in double quotes)");
+    if (!firstOnLine && commentSlot_ > 0 && At(commentSlot_).line == item.line) {
+      Relate(Add(item, Severity::kWarning,
+                 Quoted(written) +
+                     " runs as an instruction: the commas of the comment this line begins with "
+                     "split it into items (put the comment in double quotes)"),
+             commentSlot_, "the comment begins here");
     }
     return Instruction(*row, slot, written);
   }
@@ -323,10 +367,10 @@ class Checker {
   void Comment(int slot, std::string_view written, std::string_view keyword) {
     const std::string_view suggestion = Suggestion(keyword);
     if (suggestion.empty()) return;
-    const int line = items_[static_cast<size_t>(slot)].line;
-    Add(line, Severity::kWarning,
+    Add(At(slot), Severity::kWarning,
         Quoted(written) + " is no keyword and will be taken as a comment; did you mean " +
-            Quoted(suggestion) + "?");
+            Quoted(suggestion) + "?")
+        .replacement = suggestion;
     // The items the instruction meant would have taken are dispatched on their own.
     const DispatchRow& meant = *FindDispatchRow(suggestion);
     std::string list;
@@ -353,46 +397,45 @@ class Checker {
     } else {
       text += count == 1 ? "as an item of its own" : "as items of their own";
     }
-    Add(line, Severity::kNote, std::move(text));
+    Add({At(slot).line, At(slot + 1).begin, At(next).end}, Severity::kNote, std::move(text));
   }
 
   // Takes the argument items of an instruction; returns the last slot taken.
   int Instruction(const DispatchRow& row, int slot, std::string_view written) {
-    const int line = items_[static_cast<size_t>(slot)].line;
+    const Item& item = At(slot);
     const std::string name = Quoted(written);
     int at = slot;
     int missing = 0;
-    bool inRange = true;  // every number item lies in its fixed range
-    std::vector<std::pair<ItemKind, std::string_view>> names;
+    bool inRange = true;                          // every number item lies in its fixed range
+    std::vector<std::pair<ItemKind, int>> names;  // and the slot of each
     for (const ItemRule& rule : row.items) {
       if (rule.kind == ItemKind::kNone) break;
       if (at >= kItemSlots) {
-        Stop(line, slot,
+        Stop(item, slot,
              name +
                  " takes an item beyond slot 500, the last of the item list: the run stops "
                  "with \"Subscript out of range\"");
         return at;
       }
       ++at;
-      const std::string_view text = ItemText(at);
       if (at > itemCount_) {
         ++missing;
         if (rule.gates && !InRange(rule, 0)) break;
         continue;
       }
       if (!IsNumberKind(rule.kind)) {
-        names.emplace_back(rule.kind, text);
+        names.emplace_back(rule.kind, at);
         continue;
       }
       if (!Number(rule, name, at, slot, inRange)) break;
     }
     if (missing > 0) {
-      Add(line, Severity::kError,
+      Add(item, Severity::kError,
           name + " needs " + std::to_string(missing) + " more item" + (missing == 1 ? "" : "s") +
               ", but the command file ends");
     }
-    for (const auto& [kind, text] : names) Name(kind, text, line, slot, name, inRange);
-    Effects(row.effect, line, slot, name);
+    for (const auto& [kind, nameSlot] : names) Name(kind, nameSlot, slot, name, inRange);
+    Effects(row.effect, slot, name);
     return at;
   }
 
@@ -401,16 +444,16 @@ class Checker {
     const Item& item = items_[static_cast<size_t>(at)];
     const std::optional<double> v = Converted(rule.kind, item.text);
     if (!v) {
-      Stop(item.line, slot,
+      Stop(item, slot,
            name + " cannot take " + Quoted(item.text) + ": the run stops with \"Overflow\"");
       return true;
     }
     const NumberScan scan = ScanNumber(item.text);
     if (!scan.digit) {
-      Add(item.line, Severity::kWarning,
+      Add(item, Severity::kWarning,
           Quoted(item.text) + " is no number: " + name + " takes it as 0");
     } else if (!scan.whole) {
-      Add(item.line, Severity::kWarning,
+      Add(item, Severity::kWarning,
           Quoted(item.text) + " is no number as a whole: " + name +
               " takes only the number it begins with");
     }
@@ -420,21 +463,23 @@ class Checker {
                          name + " accepts";
       if (rule.gates) text += ", so it takes no further item";
       inRange = false;
-      Add(item.line, Severity::kWarning, std::move(text));
+      Add(item, Severity::kWarning, std::move(text));
       return !rule.gates;
     }
     return true;
   }
 
-  void Name(ItemKind kind, std::string_view text, int line, int slot, const std::string& name,
-            bool inRange) {
+  void Name(ItemKind kind, int nameSlot, int slot, const std::string& name, bool inRange) {
+    const std::string_view text = ItemText(nameSlot);
     auto unchanged = [&] {
-      Add(line, Severity::kWarning, name + " after 'report' changes nothing");
+      Relate(Add(At(slot), Severity::kWarning, name + " after 'report' changes nothing"),
+             reportSlot_, "'report' opens the files here");
     };
     switch (kind) {
       case ItemKind::kOutputDirectory:
         if (reportOpen_) return unchanged();
         outputDirectory_ = AddTrailingBackslash(text);
+        outputDirectorySlot_ = slot;
         return;
       case ItemKind::kInputDirectory:
         if (reportOpen_) return unchanged();
@@ -445,30 +490,33 @@ class Checker {
         return;
       case ItemKind::kOutputName:
         outputName_ = text;
+        outputSlot_ = slot;
         return;
       case ItemKind::kInputName:
         if (reportOpen_) return unchanged();
         inputName_ = text;
-        inputGiven_ = true;
+        inputSlot_ = slot;
         reportName_ = commandWord_ + ".RPT";
         return;
       case ItemKind::kCriterion:
         criterion_ = TrimBlanks(LowerCase(text));
+        findSlot_ = slot;
         return;
       case ItemKind::kLibraryName:
-        if (reportOpen_) Needed(libraryDirectory_ + std::string(text), line, slot, name, "library");
+        if (reportOpen_)
+          Needed(libraryDirectory_ + std::string(text), nameSlot, slot, name, "library");
         return;
       case ItemKind::kImportName:
         // The file is opened only for a class of 1 to 9.
-        if (reportOpen_ && inRange) Needed(std::string(text), line, slot, name, "import");
+        if (reportOpen_ && inRange) Needed(std::string(text), nameSlot, slot, name, "import");
         return;
       case ItemKind::kExportName:
         // The file is written only when the element exists.
         if (!reportOpen_) return;
         if (!IsFileName(text)) {
-          Stop(line, slot, NoFileName("export", text), false);
+          Stop(At(nameSlot), slot, NoFileName("export", text), false);
         } else if (IsRunFile(text)) {
-          Stop(line, slot,
+          Stop(At(nameSlot), slot,
                name + " would replace the source, report or temporary file with " + Quoted(text),
                false);
         }
@@ -481,14 +529,17 @@ class Checker {
 
   // A file an instruction reads: missing is a warning, since an earlier step of the user's
   // script may make it; one an earlier "export" writes is there.
-  void Needed(const std::string& path, int line, int slot, const std::string& name,
+  void Needed(const std::string& path, int nameSlot, int slot, const std::string& name,
               std::string_view what) {
-    if (!IsFileName(path)) return Stop(line, slot, NoFileName(what, path));
-    if (files_.Lookup(path) == EntryKind::kFile) return;
+    if (!IsFileName(path)) {
+      Stop(At(nameSlot), slot, NoFileName(what, path));
+      return;
+    }
+    if (Exists(path, EntryKind::kFile)) return;
     for (const std::string& written : exported_) {
       if (files_.SameFile(written, path)) return;
     }
-    Add(line, Severity::kWarning,
+    Add(At(nameSlot), Severity::kWarning,
         "the " + std::string(what) + " file " + Quoted(path) + " does not exist: " + name +
             " stops the run unless it is made before");
   }
@@ -500,29 +551,29 @@ class Checker {
     return false;
   }
 
-  void Effects(Effect effect, int line, int slot, const std::string& name) {
+  void Effects(Effect effect, int slot, const std::string& name) {
     switch (effect) {
       case Effect::kSetting:
         return;
       case Effect::kReport:
-        return Report(line, slot);
+        return Report(slot);
       case Effect::kChange:
       case Effect::kDeletion:
       case Effect::kAddition:
       case Effect::kReading:
       case Effect::kSave:
         if (!reportOpen_) {
-          Stop(line, slot, name + " " + std::string(BeforeReport(effect)) + " before 'report'");
+          Stop(At(slot), slot, name + " " + std::string(BeforeReport(effect)) + " before 'report'");
         } else if (effect == Effect::kSave) {
           // After a deletion the answer to the save question may end the save before the guards.
-          CreatedFileClashes(outputName_, line, slot, !deletion_);
+          CreatedFileClashes(outputName_, slot, !deletion_);
         } else if (effect == Effect::kDeletion) {
           deletion_ = true;
         }
         return;
       case Effect::kLineChange:
       case Effect::kAreaChange:
-        return Selection(effect == Effect::kLineChange, line, slot, name);
+        return Selection(effect == Effect::kLineChange, slot, name);
     }
   }
 
@@ -539,81 +590,89 @@ class Checker {
     }
   }
 
-  void Report(int line, int slot) {
+  void Report(int slot) {
+    const Item& at = At(slot);
     if (reportDone_) {
-      Add(line, Severity::kWarning, "'report' again is skipped: the report is already done");
+      Relate(Add(at, Severity::kWarning, "'report' again is skipped: the report is already done"),
+             reportSlot_, "the report is done here");
       return;
     }
     reportDone_ = reportOpen_ = true;
+    reportSlot_ = slot;
     const std::string source = inputDirectory_ + inputName_;
     const std::string temporary = outputDirectory_ + std::string(kTemporaryName);
     const std::string created = outputDirectory_ + outputName_;
     source_ = source;
     temporary_ = temporary;
-    if (!inputGiven_) {
-      return Stop(line, slot, "'report' comes before any 'input': there is no source file");
+    if (inputSlot_ == 0) {
+      Stop(at, slot, "'report' comes before any 'input': there is no source file");
+      return;
     }
+    static constexpr std::string_view kSourceNamed = "the source file is named here";
     if (files_.SameFile(reportName_, source)) {
-      return Stop(line, slot,
-                  "the report file " + Quoted(reportName_) + " would replace the source file");
+      Relate(Stop(at, slot,
+                  "the report file " + Quoted(reportName_) + " would replace the source file"),
+             inputSlot_, kSourceNamed);
+      return;
     }
-    if (!outputDirectory_.empty() && files_.Lookup(outputDirectory_) != EntryKind::kDirectory) {
-      return Stop(line, slot,
-                  "the output directory " + Quoted(outputDirectory_) + " does not exist");
+    if (!outputDirectory_.empty() && !Exists(outputDirectory_, EntryKind::kDirectory)) {
+      Relate(Stop(at, slot, "the output directory " + Quoted(outputDirectory_) + " does not exist"),
+             outputDirectorySlot_, "the output directory is set here");
+      return;
     }
     outputName_ = created;
     if (created == outputDirectory_) {
       // With an output directory the name is that directory's, which no file can take either.
-      Stop(line, slot, "'report' comes before any 'output': there is no created file",
+      Stop(at, slot, "'report' comes before any 'output': there is no created file",
            outputDirectory_.empty());
       return;
     }
-    if (CreatedFileClashes(created, line, slot)) return;
+    if (CreatedFileClashes(created, slot)) return;
     if (files_.SameFile(source, temporary)) {
-      return Stop(line, slot, "the source file " + Quoted(source) + " is the temporary file");
+      Relate(Stop(at, slot, "the source file " + Quoted(source) + " is the temporary file"),
+             inputSlot_, kSourceNamed);
+      return;
     }
-    if (files_.Lookup(source) != EntryKind::kFile) {
-      return Stop(line, slot, "'report' cannot find the source file " + Quoted(source));
+    if (!Exists(source, EntryKind::kFile)) {
+      Relate(Stop(at, slot, "'report' cannot find the source file " + Quoted(source)), inputSlot_,
+             kSourceNamed);
     }
   }
 
   // The guards of the created file's name, at the report and again at every save.
-  bool CreatedFileClashes(const std::string& created, int line, int slot, bool surely = true) {
+  bool CreatedFileClashes(const std::string& created, int slot, bool surely = true) {
     if (created.empty()) return false;  // the report stopped already
-    if (!IsFileName(created)) {
-      Stop(line, slot, NoFileName("created", created), surely);
-      return true;
-    }
-    if (files_.SameFile(created, source_)) {
-      Stop(line, slot, "the created file " + Quoted(created) + " would replace the source file",
-           surely);
-      return true;
-    }
-    if (files_.SameFile(created, reportName_) || files_.SameFile(created, temporary_)) {
-      Stop(line, slot,
-           "the created file " + Quoted(created) + " would replace the report or temporary file",
-           surely);
-      return true;
-    }
+    std::string text;
     const std::string directory = DirectoryPart(created);
-    if (!directory.empty() && files_.Lookup(directory) != EntryKind::kDirectory) {
-      Stop(line, slot, "the directory of the created file " + Quoted(created) + " does not exist",
-           surely);
-      return true;
+    if (!IsFileName(created)) {
+      text = NoFileName("created", created);
+    } else if (files_.SameFile(created, source_)) {
+      text = "the created file " + Quoted(created) + " would replace the source file";
+    } else if (files_.SameFile(created, reportName_) || files_.SameFile(created, temporary_)) {
+      text = "the created file " + Quoted(created) + " would replace the report or temporary file";
+    } else if (!directory.empty() && !Exists(directory, EntryKind::kDirectory)) {
+      text = "the directory of the created file " + Quoted(created) + " does not exist";
+    } else {
+      return false;
     }
-    return false;
+    Relate(Stop(At(slot), slot, std::move(text), surely), outputSlot_,
+           "the created file is named here");
+    return true;
   }
 
-  void Selection(bool lines, int line, int slot, const std::string& name) {
+  void Selection(bool lines, int slot, const std::string& name) {
+    const Item& at = At(slot);
+    static constexpr std::string_view kFound = "the criterion is set here";
     if (criterion_ == "number") {
-      if (!reportOpen_) Stop(line, slot, name + " changes the scenery before 'report'");
+      if (!reportOpen_) Stop(at, slot, name + " changes the scenery before 'report'");
     } else if (criterion_ == "color" || (!lines && criterion_ == "range")) {
       if (!reportOpen_) {
-        Add(line, Severity::kWarning,
-            name + " before 'report' finds no element and changes nothing");
+        Add(at, Severity::kWarning, name + " before 'report' finds no element and changes nothing");
       }
     } else if (criterion_ == "range") {
-      Stop(line, slot, name + " cannot choose lines by 'range'; 'find' takes 'number' or 'color'");
+      Relate(Stop(at, slot,
+                  name + " cannot choose lines by 'range'; 'find' takes 'number' or 'color'"),
+             findSlot_, kFound);
     } else {
       std::string text = name + " needs a 'find' criterion of 'number'" +
                          (lines ? "" : ", 'range'") + " or 'color'";
@@ -621,7 +680,7 @@ class Checker {
       for (std::string_view meant : {"number", "range", "color"}) {
         if (CriterionMeant(criterion_, meant)) text += "; did you mean " + Quoted(meant) + "?";
       }
-      Stop(line, slot, std::move(text));
+      Relate(Stop(at, slot, std::move(text)), findSlot_, kFound);
     }
   }
 
@@ -639,13 +698,20 @@ class Checker {
   std::vector<Item> items_;  // slot 0 unused
   int itemCount_ = 0;
   std::vector<CheckFinding> findings_;
-  int commentLine_ = 0;  // the line that begins with a comment item
+  int commentSlot_ = 0;  // the comment item that began the latest line begun by one
+  const FileLookups lookups_;
+  bool tooLong_ = false;  // an item too long to keep ended the reading
 
   // What the run would hold at the item being checked.
   bool reportOpen_ = false;
   bool reportDone_ = false;
   bool deletion_ = false;  // a "delete" after the report
-  bool inputGiven_ = false;
+  // The slots of the instructions that set what a finding may point back to; 0 for none yet.
+  int reportSlot_ = 0;
+  int inputSlot_ = 0;
+  int outputSlot_ = 0;
+  int outputDirectorySlot_ = 0;
+  int findSlot_ = 0;
   std::string outputDirectory_;
   std::string inputDirectory_;
   std::string libraryDirectory_;
@@ -665,8 +731,8 @@ std::string Counted(int n, std::string_view what) {
 }  // namespace
 
 std::vector<CheckFinding> CheckCommandFile(FileSystem& files, std::string_view commandFileName,
-                                           std::string_view data) {
-  return Checker(files, commandFileName, data).Findings();
+                                           std::string_view data, FileLookups lookups) {
+  return Checker(files, commandFileName, data, lookups).Findings();
 }
 
 int RunCheck(Platform& platform, std::string_view commandFileName) {
