@@ -57,6 +57,7 @@ class MemoryFileSystem : public FileSystem {
   FileError Remove(std::string_view name) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
+  std::vector<DirectoryEntry> List(std::string_view directory) override;
 
   void AddFile(std::string_view name, std::string_view bytes);
   void AddFile(std::string_view name, const Bytes& bytes);

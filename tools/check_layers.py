@@ -9,7 +9,8 @@ import re
 import sys
 import tempfile
 
-# What each folder of src/ may include, bottom up. The driver and the tools stand side by side.
+# What each folder of src/ may include, bottom up. The driver and the tools stand side by side;
+# the language server stands on the driver's check.
 ALLOWED = {
     "base": {"base"},
     "scenery": {"base", "scenery"},
@@ -17,6 +18,7 @@ ALLOWED = {
     "instructions": {"base", "scenery", "run", "instructions"},
     "driver": {"base", "scenery", "run", "instructions", "driver"},
     "tools": {"base", "scenery", "tools"},
+    "lsp": {"base", "scenery", "run", "instructions", "driver", "lsp"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

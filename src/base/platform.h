@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vek {
 
@@ -54,6 +55,11 @@ enum class EntryKind {
   kDirectory,
 };
 
+struct DirectoryEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kNone;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -68,6 +74,12 @@ class FileSystem {
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
   // What the name, matched as Open matches it, stands for; links are followed.
   virtual EntryKind Lookup(std::string_view name) = 0;
+  // The entries of a directory, matched as Open matches names, without "." and "..", in no
+  // particular order; none when the name is no directory (or the file system cannot list).
+  virtual std::vector<DirectoryEntry> List(std::string_view directory) {
+    (void)directory;
+    return {};
+  }
   // Puts data under name whole, as one file opened with OpenMode::kWhole: the name holds its
   // old file or all of data, never part of it, and the rules of Open for names apply.
   FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data);
@@ -90,6 +102,19 @@ class Console {
   virtual bool Interrupted() { return false; }
   // Writes what waits to be shown; false once any console output could not be written.
   virtual bool Flush() { return true; }
+};
+
+// The bytes of a protocol spoken on standard input and output, as a language server speaks it.
+class ByteStream {
+ public:
+  virtual ~ByteStream() = default;
+  // Waits for input and returns what has come, at most out.size() bytes; 0 at its end (or once
+  // a signal has asked the program to end).
+  virtual size_t Read(std::span<char> out) = 0;
+  // True when input waits to be read, so that a Read would not wait.
+  virtual bool InputWaiting() = 0;
+  // Writes all of data; false when it could not.
+  virtual bool Write(std::string_view data) = 0;
 };
 
 struct Platform {

@@ -621,4 +621,47 @@ EntryKind PosixFileSystem::Lookup(std::string_view name) {
   return status.directory ? EntryKind::kDirectory : EntryKind::kFile;
 }
 
+std::vector<DirectoryEntry> PosixFileSystem::List(std::string_view directory) {
+  std::vector<DirectoryEntry> entries;
+  if (directory.find('\0') != std::string_view::npos) return entries;
+  std::string path = Resolve(directory.empty() ? std::string_view(".") : directory);
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return entries;
+  if (path.back() != '/') path += '/';
+  while (dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    const bool exists = stat((path + entry->d_name).c_str(), &st) == 0;
+    entries.push_back({std::string(name), !exists               ? EntryKind::kNone
+                                          : S_ISDIR(st.st_mode) ? EntryKind::kDirectory
+                                                                : EntryKind::kFile});
+  }
+  closedir(dir);
+  return entries;
+}
+
+size_t PosixStandardStreams::Read(std::span<char> out) {
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, out.data(), out.size());
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR || RecordedSignal() != 0) return 0;
+  }
+}
+
+bool PosixStandardStreams::InputWaiting() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) > 0;
+}
+
+bool PosixStandardStreams::Write(std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, data.data(), data.size());
+    if (n < 0 && errno == EINTR && RecordedSignal() == 0) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace vek

@@ -29,6 +29,14 @@ class PosixConsole : public Console {
   bool lost_ = false;  // a write failed: the rest is dropped
 };
 
+// Standard input and output as one byte stream.
+class PosixStandardStreams : public ByteStream {
+ public:
+  size_t Read(std::span<char> out) override;
+  bool InputWaiting() override;
+  bool Write(std::string_view data) override;
+};
+
 class NameCache;
 
 // Names are resolved once: what a name resolved to, and what a resolved path stands for, are
@@ -42,6 +50,7 @@ class PosixFileSystem : public FileSystem {
   FileError Remove(std::string_view name) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
+  std::vector<DirectoryEntry> List(std::string_view directory) override;
   void ForgetNames() override;
   // ResolvePath through what this file system remembers.
   std::string Resolve(std::string_view name);

@@ -1,0 +1,134 @@
+#include <cstdio>
+
+#include "base/fatal.h"
+#include "base/items.h"
+#include "base/text.h"
+#include "instructions/generate/radio.h"
+#include "lsp/features.h"
+#include "lsp/layout.h"
+#include "lsp/manual.h"
+#include "scenery/colours.h"
+#include "scenery/layout.h"
+
+namespace vek::lsp {
+
+namespace {
+
+enum class Meaning { kColour, kColourRow, kClass, kFrequency };
+
+// The argument items whose values name something.
+struct ValueMeaning {
+  std::string_view keyword;
+  int argument;
+  Meaning meaning;
+};
+constexpr ValueMeaning kMeanings[] = {
+    {"color", 0, Meaning::kColour},    {"color", 1, Meaning::kColour},
+    {"color", 2, Meaning::kColour},    {"map", 0, Meaning::kColourRow},
+    {"map", 1, Meaning::kColour},      {"map", 2, Meaning::kColour},
+    {"mapcheck", 0, Meaning::kColour}, {"mapcheck", 1, Meaning::kColour},
+    {"patch", 0, Meaning::kColour},    {"patch", 1, Meaning::kColour},
+    {"find", 1, Meaning::kColour},  // with the criterion "color"
+    {"delete", 0, Meaning::kClass},    {"import", 1, Meaning::kClass},
+    {"export", 1, Meaning::kClass},    {"setrange", 0, Meaning::kClass},
+    {"type", 0, Meaning::kClass},      {"freq", 0, Meaning::kFrequency},
+};
+
+std::optional<int> IntegerOf(std::string_view text) {
+  try {
+    return ToInteger(NumberValue(text));
+  } catch (const FatalStop&) {
+    return std::nullopt;
+  }
+}
+
+std::string Colour(int value, bool row) {
+  const std::string number = std::to_string(value);
+  if (value < 0 || value >= kColourRows) {
+    return row ? "colour table row " + number + ": no row (0 to 15), so `map` changes nothing"
+               : "colour " + number + ": no colour of the colour table (0 to 15)";
+  }
+  const ColourRow& colour = kInitialColourTable[static_cast<size_t>(value)];
+  return std::string(row ? "colour table row " : "colour ") + number + ": " +
+         std::string(colour.name) + " (at the start of a run dusk " +
+         std::to_string(colour.duskValue) + ", night " + std::to_string(colour.nightValue) + ")";
+}
+
+std::string Class(int value) {
+  if (value < 1 || value > kClassCount) return "no element class (1 to 9)";
+  const std::string_view label = kClassLayouts[static_cast<size_t>(value)].label;
+  return "element class " + std::to_string(value) + ": " +
+         std::string(label.substr(0, label.find(' ')));
+}
+
+// The frequency the radio records make of a text, by their own pieces.
+std::string Frequency(std::string_view text) {
+  auto piece = [&](size_t first, size_t last) -> std::optional<int> {
+    try {
+      return FrequencyPiece(text, first, last);
+    } catch (const FatalStop&) {
+      return std::nullopt;
+    }
+  };
+  auto refused = [](std::optional<int> p) { return !p || *p < 0 || *p > 99; };
+  const std::optional<int> first = piece(2, 3);
+  const std::optional<int> second = piece(5, 6);
+  const std::optional<int> hundreds = piece(1, 1);
+  std::string megahertz = "refused by `atis`, `com` and `vor` (a piece is no digit pair)";
+  if (!refused(first) && !refused(second)) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "1%02d.%02d MHz", *first, *second);
+    megahertz = std::string(shown) + " for `atis`, `com` and `vor`";
+  }
+  std::string kilohertz = "refused by `ndb`";
+  if (!refused(first) && hundreds) {
+    kilohertz = std::to_string(*hundreds % 10 * 100 + *first) + " kHz for `ndb`";
+  }
+  return megahertz + "; " + kilohertz;
+}
+
+std::string ValueText(const Layout& layout, const LaidItem& item) {
+  for (const ValueMeaning& m : kMeanings) {
+    if (FindDispatchRow(m.keyword) != item.row || m.argument != item.argument) continue;
+    if (m.meaning == Meaning::kFrequency) return Frequency(item.text);
+    const std::optional<int> value = IntegerOf(item.text);
+    if (!value) return {};
+    switch (m.meaning) {
+      case Meaning::kColour:
+        if (m.keyword == "find" &&
+            LowerCase(TrimBlanks(layout.items[item.instruction + 1].text)) != "color") {
+          return {};
+        }
+        return Colour(*value, false);
+      case Meaning::kColourRow:
+        return Colour(*value, true);
+      default:
+        return Class(*value);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Json Hover(const Document& document, Position position, PositionEncoding encoding) {
+  const std::string text = WithCarriageReturns(document.text);
+  const LineIndex index(text, encoding);
+  const Layout layout = LayOut(text);
+  const LaidItem* item = layout.ItemAt(index.OffsetOf(position));
+  if (item == nullptr) return nullptr;
+  std::string shown;
+  if (item->role == Role::kInstruction) {
+    const std::string keyword = LowerCase(TrimBlanks(item->text));
+    shown = "**" + Usage(*item->row, keyword, false) + "**";
+    if (const ManualEntry* entry = ManualEntryOf(keyword))
+      shown += "\n\n" + std::string(entry->text);
+  } else if (item->role == Role::kArgument) {
+    shown = ValueText(layout, *item);
+  }
+  if (shown.empty()) return nullptr;
+  return {{"contents", {{"kind", "markdown"}, {"value", shown}}},
+          {"range", RangeJson(index, item->begin, item->end)}};
+}
+
+}  // namespace vek::lsp

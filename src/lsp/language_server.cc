@@ -1,0 +1,86 @@
+#include "lsp/language_server.h"
+
+#include <vector>
+
+#include "lsp/framing.h"
+#include "lsp/server.h"
+
+namespace vek::lsp {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: vek-lsp [--stdio]\n"
+    "       vek-lsp --help | --version\n"
+    "\n"
+    "vek-lsp is the language server of VEK's command files: an editor starts it and\n"
+    "speaks the Language Server Protocol with it on standard input and output\n"
+    "(--stdio, which some editors pass, changes nothing). It shows the findings of\n"
+    "\"vek --check\" as you type, looking up the files a command file names from its\n"
+    "directory, offers quick fixes for misspelt keywords and a missing END,\n"
+    "completes keywords and file names, shows the manual's text of a keyword and\n"
+    "what a value means, highlights every item as the instruction loop takes it\n"
+    "and lists the instructions as the document's outline.\n"
+    "\n"
+    "Exit status: 0 after shutdown and exit; 1 after an exit without shutdown or\n"
+    "the end of input; 2 wrong arguments. See vek-lsp(1) for setting up editors.\n";
+
+constexpr std::string_view kVersion = "vek-lsp (VEK version 02)\n";
+
+// Input read in one go at most, so that a flood of messages is still answered in turn.
+constexpr size_t kBlockBytes = 64 * 1024;
+constexpr size_t kBatchBytes = 1024 * 1024;
+
+}  // namespace
+
+int RunLanguageServer(std::span<const std::string_view> args, Platform& platform,
+                      ByteStream& stream) {
+  Console& console = platform.console;
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    console.Write(kHelp);
+    return 0;
+  }
+  if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
+    console.Write(kVersion);
+    return 0;
+  }
+  for (std::string_view arg : args) {
+    if (arg != "--stdio") {
+      console.WriteError("vek-lsp: unknown argument '" + std::string(arg) + "'");
+      console.WriteError("Try 'vek-lsp --help'.");
+      return 2;
+    }
+  }
+
+  MessageReader reader;
+  Server server(platform.files);
+  std::vector<char> block(kBlockBytes);
+  for (bool ended = false; !ended && !server.exited();) {
+    // What waits already joins the batch, so that a cancellation meets its request.
+    size_t batch = 0;
+    do {
+      const size_t got = stream.Read(block);
+      ended = got == 0;
+      reader.Feed({block.data(), got});
+      batch += got;
+    } while (!ended && batch < kBatchBytes && stream.InputWaiting());
+    std::vector<Frame> frames;
+    while (std::optional<Frame> frame = reader.Next()) frames.push_back(std::move(*frame));
+    server.Receive(frames);
+    for (const std::string& body : server.TakeOutput()) {
+      if (!stream.Write(FrameMessage(body))) {
+        console.WriteError("vek-lsp: standard output cannot be written");
+        return 1;
+      }
+    }
+    const std::string log = server.TakeLog();
+    for (size_t at = 0; at < log.size();) {
+      const size_t end = log.find('\n', at);
+      console.WriteError(std::string_view(log).substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  return server.exited() ? server.exitStatus() : 1;
+}
+
+}  // namespace vek::lsp
