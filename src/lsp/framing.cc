@@ -67,11 +67,15 @@ std::optional<Frame> MessageReader::Next() {
 }
 
 std::optional<Frame> MessageReader::Header() {
+  if (resynchronising_) {
+    Resynchronise(0);
+    resynchronising_ = buffer_.size() < kLengthName.size();
+    if (resynchronising_) return std::nullopt;
+  }
   const auto [end, ending] = HeaderEnd(buffer_);
   if (end == std::string::npos) {
     if (buffer_.size() <= kMaxHeaderBytes) return std::nullopt;
-    Resynchronise(1);
-    return Frame{Frame::Kind::kBrokenHeader, {}};
+    return Broken();
   }
   std::optional<size_t> length;
   bool broken = end > kMaxHeaderBytes;
@@ -88,11 +92,7 @@ std::optional<Frame> MessageReader::Header() {
       broken = !length;
     }
   }
-  if (broken || !length) {
-    buffer_.erase(0, end + ending);
-    Resynchronise(0);
-    return Frame{Frame::Kind::kBrokenHeader, {}};
-  }
+  if (broken || !length) return Broken();
   buffer_.erase(0, end + ending);
   if (*length > kMaxBodyBytes) {
     const size_t dropped = std::min(*length, buffer_.size());
@@ -103,6 +103,13 @@ std::optional<Frame> MessageReader::Header() {
   bodyLength_ = *length;
   inBody_ = true;
   return Next();
+}
+
+Frame MessageReader::Broken() {
+  // What follows up to the next header line is no message: neither this header nor its body.
+  Resynchronise(1);
+  resynchronising_ = buffer_.size() < kLengthName.size();
+  return {Frame::Kind::kBrokenHeader, {}};
 }
 
 void MessageReader::Resynchronise(size_t from) {

@@ -33,6 +33,7 @@ class MessageReader {
 
  private:
   std::optional<Frame> Header();
+  Frame Broken();
   // Drops the bytes before the next "Content-Length" found from the offset on (keeping a
   // possible start of one at the end).
   void Resynchronise(size_t from);
@@ -40,7 +41,8 @@ class MessageReader {
   std::string buffer_;
   size_t bodyLength_ = 0;
   bool inBody_ = false;
-  size_t skipping_ = 0;  // bytes of a body too large to keep, still to come
+  size_t skipping_ = 0;           // bytes of a body too large to keep, still to come
+  bool resynchronising_ = false;  // the bytes up to the next header line are skipped
 };
 
 // A message with its header, ready to write.
