@@ -5,7 +5,7 @@ namespace vek::lsp {
 namespace {
 
 constexpr ManualEntry kManual[] = {
-#include "manual_text.inc"
+#include "lsp/manual_text.inc"
 };
 
 }  // namespace
