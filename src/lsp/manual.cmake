@@ -51,7 +51,7 @@ while(TRUE)
   string(SUBSTRING "${section}" 0 ${next} section)
   string(STRIP "${section}" section)
   # Links lead nowhere in an editor's hover: their text stays.
-  string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" section "${section}")
+  string(REGEX REPLACE "\\[([^][]*)\\]\\([^)]*\\)" "\\1" section "${section}")
   string(FIND "${section}" ")manual\"" clash)
   if(clash GREATER -1)
     message(FATAL_ERROR "${MANUAL}: the section '${title}' holds the text's delimiter")
