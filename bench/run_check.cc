@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "base/fatal.h"
@@ -45,6 +46,8 @@ class RecordingFile : public File {
   }
   bool TryLockExclusive() override { return inner_->TryLockExclusive(); }
   FileError Close() override { return inner_->Close(); }
+  std::optional<FileIdentity> Identity() const override { return inner_->Identity(); }
+  void InheritAccess(const FileAccess& access) override { inner_->InheritAccess(access); }
 
  private:
   std::unique_ptr<File> inner_;
@@ -71,6 +74,9 @@ class RecordingFileSystem : public FileSystem {
     return FileError::kNone;
   }
   FileError Remove(std::string_view name) override { return inner_.Remove(name); }
+  FileError Clear(std::string_view name, std::optional<FileAccess>* removed) override {
+    return inner_.Clear(name, removed);
+  }
   bool SameFile(std::string_view a, std::string_view b) override { return inner_.SameFile(a, b); }
   EntryKind Lookup(std::string_view name) override { return inner_.Lookup(name); }
 

@@ -38,7 +38,22 @@ set(CPACK_VEK_BINARY_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_options.cmake)
 
 # What only the package carries: Debian's copyright file and changelog, in the "debian"
-# component that a plain install leaves out.
+# component that a plain install leaves out. The copyright file is the machine-readable form of
+# LICENSE: its copyright line, then the licence text, indented, a blank line written " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE VEK_LICENSE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" VEK_COPYRIGHT "${VEK_LICENSE}")
+set(VEK_COPYRIGHT "${CMAKE_MATCH_1}")
+string(FIND "${VEK_LICENSE}" "Permission is hereby granted" VEK_LICENSE_START)
+if(NOT VEK_COPYRIGHT OR VEK_LICENSE_START EQUAL -1)
+  message(FATAL_ERROR "LICENSE holds no \"Copyright (c)\" line or no MIT licence text")
+endif()
+string(SUBSTRING "${VEK_LICENSE}" ${VEK_LICENSE_START} -1 VEK_LICENSE_TEXT)
+string(STRIP "${VEK_LICENSE_TEXT}" VEK_LICENSE_TEXT)
+string(REPLACE "\n" "\n " VEK_LICENSE_TEXT " ${VEK_LICENSE_TEXT}")
+string(REPLACE "\n \n" "\n .\n" VEK_LICENSE_TEXT "${VEK_LICENSE_TEXT}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright
+               @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
 if(VEK_GZIP)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
@@ -48,7 +63,7 @@ if(VEK_GZIP)
   install(FILES ${PROJECT_BINARY_DIR}/debian/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright
+install(FILES ${PROJECT_BINARY_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT debian EXCLUDE_FROM_ALL)
 
 include(CPack)

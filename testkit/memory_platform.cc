@@ -1,6 +1,7 @@
 #include "testkit/memory_platform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -47,14 +48,19 @@ bool ScriptedConsole::Interrupted() {
 
 class MemoryFile : public File {
  public:
-  // A file with an unfinished name is a kWhole file: it takes the place of path when closed.
+  // A file with an unfinished name is a kWhole file: it takes the place of path when closed,
+  // with the access of the regular file it replaces (access), else a new file's. A kWhole file
+  // whose name held nothing (missing) may inherit the access of one removed before.
   MemoryFile(MemoryFileSystem& fs, std::string path, std::shared_ptr<MemoryFileSystem::Data> data,
-             bool writable, std::string unfinished = std::string())
+             bool writable, std::string unfinished = std::string(),
+             std::optional<FileAccess> access = std::nullopt, bool missing = false)
       : fs_(fs),
         path_(std::move(path)),
         data_(std::move(data)),
         writable_(writable),
-        unfinished_(std::move(unfinished)) {}
+        unfinished_(std::move(unfinished)),
+        access_(access),
+        missing_(missing) {}
   ~MemoryFile() override {
     if (unfinished_.empty()) {
       Close();
@@ -66,6 +72,15 @@ class MemoryFile : public File {
   FileError Length(uint64_t* length) override {
     *length = data_->bytes.size();
     return FileError::kNone;
+  }
+
+  std::optional<FileIdentity> Identity() const override {
+    if (!unfinished_.empty()) return std::nullopt;
+    return FileIdentity{0, reinterpret_cast<uintptr_t>(data_.get()), fs_.Links(data_.get())};
+  }
+
+  void InheritAccess(const FileAccess& access) override {
+    if (missing_) access_ = access;
   }
 
   FileError ReadAt(uint64_t position, std::span<uint8_t> out, size_t* got) override {
@@ -116,6 +131,7 @@ class MemoryFile : public File {
     if (locked_) data_->locked = false;
     FileError error = fs_.Injected(path_, MemoryFileSystem::Operation::kClose);
     if (!unfinished_.empty()) {
+      data_->access = access_.value_or(MemoryFileSystem::kNewFileAccess);
       if (error == FileError::kNone) error = fs_.Publish(unfinished_, path_);
       fs_.files_.erase(unfinished_);
       unfinished_.clear();
@@ -140,6 +156,8 @@ class MemoryFile : public File {
   std::shared_ptr<MemoryFileSystem::Data> data_;
   bool writable_;
   std::string unfinished_;
+  std::optional<FileAccess> access_;
+  bool missing_;
   bool locked_ = false;
   bool closed_ = false;
 };
@@ -149,6 +167,12 @@ FileError MemoryFileSystem::Publish(const std::string& unfinished, const std::st
   if (it == files_.end()) return FileError::kFileNotFound;
   files_[path] = it->second;
   return FileError::kNone;
+}
+
+uint64_t MemoryFileSystem::Links(const Data* data) const {
+  return static_cast<uint64_t>(std::count_if(files_.begin(), files_.end(), [data](const auto& f) {
+    return f.second.get() == data && !f.first.ends_with(kUnfinished);
+  }));
 }
 
 std::string MemoryFileSystem::Resolve(std::string_view name) const {
@@ -204,7 +228,10 @@ FileError MemoryFileSystem::Open(std::string_view name, OpenMode mode,
     std::string unfinished = path + std::string(kUnfinished);
     auto data = std::make_shared<Data>();
     files_[unfinished] = data;
-    *file = std::make_unique<MemoryFile>(*this, path, data, true, unfinished);
+    std::optional<FileAccess> replaced;
+    if (it != files_.end()) replaced = it->second->access;
+    *file = std::make_unique<MemoryFile>(*this, path, data, true, unfinished, replaced,
+                                         it == files_.end());
     return FileError::kNone;
   }
   // A device is only ever written: files that are read, and the lock file, are regular files.
@@ -214,6 +241,8 @@ FileError MemoryFileSystem::Open(std::string_view name, OpenMode mode,
   if (it == files_.end()) {
     if (mode == OpenMode::kRead) return FileError::kFileNotFound;
     it = files_.emplace(path, std::make_shared<Data>()).first;
+  } else if (mode == OpenMode::kReplace && Links(it->second.get()) > 1) {
+    it->second = std::make_shared<Data>();  // never emptied through one of its names
   } else if (mode == OpenMode::kReplace || mode == OpenMode::kWhole) {
     it->second->bytes.clear();
   }
@@ -232,8 +261,29 @@ FileError MemoryFileSystem::Remove(std::string_view name) {
   return FileError::kNone;
 }
 
+FileError MemoryFileSystem::Clear(std::string_view name, std::optional<FileAccess>* removed) {
+  removed->reset();
+  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
+  std::string path = Resolve(name);
+  // The look at the name and its directory fails as an open would.
+  if (FileError e = Injected(path, Operation::kOpen); e != FileError::kNone) return e;
+  if (directories_.count(path) != 0) return FileError::kAccessError;
+  if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
+  auto it = files_.find(path);
+  if (it == files_.end() || it->second->device) return FileError::kNone;
+  if (FileError e = Injected(path, Operation::kRemove); e != FileError::kNone) return e;
+  *removed = it->second->access;
+  files_.erase(it);
+  return FileError::kNone;
+}
+
 bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
-  return Lower(Resolve(a)) == Lower(Resolve(b));
+  const std::string pathA = Resolve(a);
+  const std::string pathB = Resolve(b);
+  if (Lower(pathA) == Lower(pathB)) return true;
+  auto itA = files_.find(pathA);
+  auto itB = files_.find(pathB);
+  return itA != files_.end() && itB != files_.end() && itA->second == itB->second;
 }
 
 EntryKind MemoryFileSystem::Lookup(std::string_view name) {
@@ -274,6 +324,18 @@ void MemoryFileSystem::AddFile(std::string_view name, const Bytes& bytes) {
   auto data = std::make_shared<Data>();
   data->bytes = bytes;
   files_[Normalise(name)] = data;
+}
+
+void MemoryFileSystem::AddLink(std::string_view existing, std::string_view name) {
+  files_[Normalise(name)] = files_.at(Resolve(existing));
+}
+
+void MemoryFileSystem::SetAccess(std::string_view name, const FileAccess& access) {
+  files_.at(Resolve(name))->access = access;
+}
+
+FileAccess MemoryFileSystem::Access(std::string_view name) const {
+  return files_.at(Resolve(name))->access;
 }
 
 void MemoryFileSystem::AddDirectory(std::string_view name) { directories_.insert(Normalise(name)); }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,12 +56,20 @@ class MemoryFileSystem : public FileSystem {
 
   FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   FileError Remove(std::string_view name) override;
+  FileError Clear(std::string_view name, std::optional<FileAccess>* removed) override;
+  // True also for two names of one file.
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
   std::vector<DirectoryEntry> List(std::string_view directory) override;
 
   void AddFile(std::string_view name, std::string_view bytes);
   void AddFile(std::string_view name, const Bytes& bytes);
+  // A second name for the file under existing, as a hard link is.
+  void AddLink(std::string_view existing, std::string_view name);
+  // The access a new file gets, as the umask gives it to a process of user and group 1000.
+  static constexpr FileAccess kNewFileAccess = {0644, 1000, 1000};
+  void SetAccess(std::string_view name, const FileAccess& access);
+  FileAccess Access(std::string_view name) const;
   void AddDirectory(std::string_view name);
   // A character device: written in place, never replaced or removed.
   void AddDevice(std::string_view name);
@@ -85,6 +94,7 @@ class MemoryFileSystem : public FileSystem {
     bool locked = false;
     bool heldElsewhere = false;
     bool device = false;
+    FileAccess access = kNewFileAccess;
   };
 
  private:
@@ -97,6 +107,8 @@ class MemoryFileSystem : public FileSystem {
     int seen = 0;
   };
   FileError Publish(const std::string& unfinished, const std::string& path);
+  // The names that lead to data.
+  uint64_t Links(const Data* data) const;
   std::string Resolve(std::string_view name) const;
   bool DirectoryExists(const std::string& directory) const;
   FileError Injected(const std::string& path, Operation operation);

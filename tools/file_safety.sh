@@ -9,7 +9,11 @@
 #   tools/file_safety.sh kill [BUILD_DIR] [TRIES]
 #       A run on the largest benchmark scenery killed with SIGKILL TRIES times (default 200), at
 #       points spread over its whole time; the created file is then absent or whole. A kill may
-#       leave the temporary names behind; they are counted.
+#       leave the temporary names behind; they are counted. Then, where strace is installed, a
+#       run that edits the scenery and saves it over an earlier created file with a second name
+#       (a hard link), killed once at each of its system calls (strace's fault injection): the
+#       name holds the earlier file, nothing or the whole new file, and the second name, the
+#       source and the command file keep their bytes.
 #
 # BUILD_DIR defaults to build. The scenery comes from bench/vek-make-sceneries when it was built,
 # else from the example files.
@@ -97,6 +101,47 @@ case $MODE in
     done
     echo "kill: $TRIES tries over ${span} us: $absent absent, $whole whole, $failures partial;" \
          "$leftovers left an unfinished name"
+
+    if ! command -v strace > /dev/null; then
+      echo "kill: strace is not installed (apt-get install strace); no kill at each system call"
+    else
+      printf 'input,A.SCN\r\noutput,B.SCN\r\nreport\r\nsetrange,2,1,64\r\nsave\r\nEND\r\n' > EDIT.DAT
+      cp A.SCN source.SCN
+      cp EDIT.DAT commands.DAT
+      rm -f B.SCN
+      "$VEK" EDIT < /dev/null > /dev/null
+      mv B.SCN edited.SCN
+      cmp -s edited.SCN reference.SCN && { echo "file_safety.sh: the edit changed nothing" >&2; exit 1; }
+      # Each system call of a whole run as its name and its count so far: strace counts the calls
+      # of each name apart.
+      strace -qq -o trace.txt "$VEK" EDIT < /dev/null > /dev/null
+      mapfile -t calls < <(sed -n 's/^\([a-z0-9_]*\)(.*/\1/p' trace.txt |
+                             awk '{ print $1 ":" ++seen[$1] }')
+      earlier=0 absent=0 new=0
+      for call in "${calls[@]}"; do
+        rm -f B.SCN B.SCN.vek-* KEEP.SCN vek.xxx EDIT.RPT
+        cp reference.SCN KEEP.SCN
+        ln KEEP.SCN B.SCN
+        # In a shell of its own, which says that strace died of the kill, to /dev/null.
+        (strace -qq -o /dev/null -e trace="${call%%:*}" \
+          -e inject="${call%%:*}:signal=KILL:when=${call##*:}" "$VEK" EDIT < /dev/null || true) \
+          > /dev/null 2>&1
+        if [[ ! -e B.SCN ]]; then
+          absent=$((absent + 1))
+        elif cmp -s B.SCN reference.SCN; then
+          earlier=$((earlier + 1))
+        elif cmp -s B.SCN edited.SCN; then
+          new=$((new + 1))
+        else
+          fail "killed at $call: a partial created file of $(stat -c %s B.SCN) bytes"
+        fi
+        cmp -s KEEP.SCN reference.SCN || fail "killed at $call: the second name lost its bytes"
+        cmp -s A.SCN source.SCN || fail "killed at $call: the source changed"
+        cmp -s EDIT.DAT commands.DAT || fail "killed at $call: the command file changed"
+      done
+      echo "kill: at each of ${#calls[@]} system calls: $earlier earlier file, $absent absent," \
+           "$new new file; $failures failures in all"
+    fi
     ;;
   *)
     echo "file_safety.sh: unknown mode $MODE" >&2

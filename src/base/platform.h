@@ -13,6 +13,24 @@
 
 namespace vek {
 
+// The file behind a name, whichever name reached it.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t links = 1;  // the names (hard links) the file has
+  bool SameFileAs(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// Who may use a file: its permission bits (the 0777 ones), its owner and its group.
+struct FileAccess {
+  uint32_t mode = 0;
+  uint32_t user = 0;
+  uint32_t group = 0;
+  bool operator==(const FileAccess&) const = default;
+};
+
 enum class FileError {
   kNone,
   kFileNotFound,
@@ -36,6 +54,11 @@ class File {
   virtual FileError Close() = 0;
   // Gives the file up without reporting failures; an unfinished kWhole file leaves nothing.
   virtual void Discard() { (void)Close(); }
+  // The file opened, as it was when opened; not known for a kWhole file or bytes in memory.
+  virtual std::optional<FileIdentity> Identity() const { return std::nullopt; }
+  // A kWhole file that takes a name holding no file gets this access in place of a new file's:
+  // that of the file the run removed to make way for it.
+  virtual void InheritAccess(const FileAccess& /*access*/) {}
 };
 
 enum class OpenMode {
@@ -44,7 +67,9 @@ enum class OpenMode {
   kUpdate,   // created when absent, contents kept, reading and writing
   // Written from scratch under a unique temporary name in the directory of the name; Close()
   // renames it over the name, so the name holds either what it held before or the whole new
-  // file, and Discard() leaves no temporary name. A device is written in place.
+  // file, and Discard() leaves no temporary name. A device is written in place. A regular file
+  // replaced hands on its access (its owner and group only where the process may give them);
+  // a new file, also one that replaces a link, gets the access the umask gives.
   kWhole,
 };
 
@@ -67,9 +92,15 @@ class FileSystem {
   // Files that are read must be regular files. A name that is emptied, replaced or removed is
   // a regular file, a link to a regular file or to nothing (replaced or removed itself, never
   // written through) or a character device named directly (written in place, never removed);
-  // anything else is FileError::kAccessError.
+  // anything else is FileError::kAccessError. A file with more than one name is never emptied
+  // through one of them: kReplace gives that name a new file and the others keep their bytes.
   virtual FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) = 0;
   virtual FileError Remove(std::string_view name) = 0;
+  // Makes way for a file that OpenMode::kWhole puts under name later: removes what the name
+  // holds without emptying it (other names of the file keep its bytes), under the rules of Open
+  // for names and as if it were to be written, or, where it holds nothing, finds whether a file
+  // could be made under it. A regular file removed leaves its access in *removed.
+  virtual FileError Clear(std::string_view name, std::optional<FileAccess>* removed) = 0;
   // True when both names resolve to one existing file or are equal regardless of case.
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
   // What the name, matched as Open matches it, stands for; links are followed.

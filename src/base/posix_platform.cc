@@ -116,6 +116,16 @@ class NameCache {
     statuses_.clear();
   }
 
+  // What the umask leaves of a new file's permissions, looked at once: VEK never changes it.
+  mode_t CreationMode() {
+    if (!creationMode_) {
+      const mode_t mask = umask(0);
+      umask(mask);
+      creationMode_ = 0666 & ~mask;
+    }
+    return *creationMode_;
+  }
+
   // A temporary file took the place of path, or was removed.
   void Replaced(const std::string& temporary, const std::string& path) {
     Changed(temporary);
@@ -126,6 +136,7 @@ class NameCache {
   // Keyed by the resolved directory followed by the component as written.
   std::unordered_map<std::string, std::string> components_;
   std::unordered_map<std::string, Status> statuses_;
+  std::optional<mode_t> creationMode_;
 };
 
 namespace {
@@ -164,16 +175,16 @@ FileError ErrorFor(int error, const std::string& path, bool reading) {
 // What a name stands for, looked at without following a link.
 enum class Kind { kMissing, kRegular, kLinkToReplace, kDevice, kOther };
 
-Kind KindOf(const std::string& path, int* error) {
-  struct stat st {};
+// *st is what the name itself is.
+Kind KindOf(const std::string& path, struct stat* st, int* error) {
   *error = 0;
-  if (lstat(path.c_str(), &st) != 0) {
+  if (lstat(path.c_str(), st) != 0) {
     *error = errno;
     return Kind::kMissing;
   }
-  if (S_ISREG(st.st_mode)) return Kind::kRegular;
-  if (S_ISCHR(st.st_mode)) return Kind::kDevice;
-  if (S_ISLNK(st.st_mode)) {
+  if (S_ISREG(st->st_mode)) return Kind::kRegular;
+  if (S_ISCHR(st->st_mode)) return Kind::kDevice;
+  if (S_ISLNK(st->st_mode)) {
     // A link to a regular file, or to nothing, is replaced itself; its target is not touched.
     struct stat target {};
     if (stat(path.c_str(), &target) == 0) {
@@ -184,23 +195,26 @@ Kind KindOf(const std::string& path, int* error) {
   return Kind::kOther;
 }
 
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+          static_cast<uint64_t>(st.st_nlink)};
+}
+
+FileAccess AccessOf(const struct stat& st) {
+  return {static_cast<uint32_t>(st.st_mode & 0777), static_cast<uint32_t>(st.st_uid),
+          static_cast<uint32_t>(st.st_gid)};
+}
+
 // The lock file: created when absent, never through a link, never a FIFO's open that waits.
-int OpenLockable(const std::string& path) {
+int OpenLockable(const std::string& path, struct stat* st) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
     ::close(fd);
     errno = EACCES;
     return -1;
   }
   return fd;
-}
-
-mode_t CreationMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 class PosixFile : public File {
@@ -209,14 +223,17 @@ class PosixFile : public File {
   // and GetElement one body at a time, from the source and the temporary file, which would
   // otherwise be a system call each. A write through the file empties the buffer.
   // A file that is locked keeps its path, to see that the name still leads to it.
-  PosixFile(int fd, bool buffered, std::string path = std::string())
-      : fd_(fd), buffered_(buffered), path_(std::move(path)) {}
+  PosixFile(int fd, bool buffered, std::string path = std::string(),
+            std::optional<FileIdentity> identity = std::nullopt)
+      : fd_(fd), buffered_(buffered), path_(std::move(path)), identity_(identity) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   // A file that is read is asked its length right after it is opened, which looked at it already.
   void RememberLength(uint64_t length) { lengthAtOpen_ = length; }
+
+  std::optional<FileIdentity> Identity() const override { return identity_; }
 
   FileError Length(uint64_t* length) override {
     if (lengthAtOpen_) {
@@ -262,10 +279,12 @@ class PosixFile : public File {
       if (path_.empty() || StillNamed()) return true;
       // The run that held the lock removed the file after this one opened it: the lock guards
       // a file nobody else will look for, so the name is opened again.
-      int fd = OpenLockable(path_);
+      struct stat st {};
+      int fd = OpenLockable(path_, &st);
       if (fd < 0) return false;
       ::close(fd_);
       fd_ = fd;
+      identity_ = IdentityOf(st);
       bufferFill_ = 0;
     }
     return false;
@@ -334,6 +353,7 @@ class PosixFile : public File {
  private:
   bool buffered_;
   std::string path_;
+  std::optional<FileIdentity> identity_;
   std::unique_ptr<uint8_t[]> buffer_;
   uint64_t bufferStart_ = 0;
   size_t bufferFill_ = 0;  // 0: nothing buffered
@@ -343,15 +363,24 @@ class PosixFile : public File {
 // Written under a unique name in the directory of its name, and renamed over the name when whole.
 class WholeFile : public PosixFile {
  public:
-  WholeFile(int fd, std::string temporary, std::string path, std::shared_ptr<NameCache> names)
+  // replaced: the access of the regular file under the name; missing: the name held nothing.
+  WholeFile(int fd, std::string temporary, std::string path, std::shared_ptr<NameCache> names,
+            std::optional<FileAccess> replaced, bool missing)
       : PosixFile(fd, false),
         temporary_(std::move(temporary)),
         target_(std::move(path)),
-        names_(std::move(names)) {}
+        names_(std::move(names)),
+        access_(replaced),
+        missing_(missing) {}
   ~WholeFile() override { Discard(); }
+
+  void InheritAccess(const FileAccess& access) override {
+    if (missing_) access_ = access;
+  }
 
   FileError Close() override {
     if (fd_ < 0) return FileError::kNone;
+    GiveAccess();
     FileError error = PosixFile::Close();
     if (error == FileError::kNone && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       error = ErrorFor(errno, target_, false);
@@ -370,9 +399,24 @@ class WholeFile : public PosixFile {
   }
 
  private:
+  // Once the file is whole, so that no one else is let in while it is written. Set-id and sticky
+  // bits are not handed on, as a copy does not; an owner that cannot be given leaves the group.
+  void GiveAccess() {
+    if (!access_) {
+      (void)fchmod(fd_, names_->CreationMode());
+      return;
+    }
+    const bool owned = fchown(fd_, access_->user, access_->group) == 0 ||
+                       fchown(fd_, static_cast<uid_t>(-1), access_->group) == 0;
+    (void)owned;  // a group that cannot be given either leaves the creator's
+    (void)fchmod(fd_, access_->mode & 0777);
+  }
+
   std::string temporary_;
   std::string target_;
   std::shared_ptr<NameCache> names_;
+  std::optional<FileAccess> access_;
+  bool missing_;
 };
 
 }  // namespace
@@ -527,14 +571,16 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return ErrorFor(errno, path, true);
   } else if (mode == OpenMode::kUpdate) {
-    fd = OpenLockable(path);
+    struct stat st {};
+    fd = OpenLockable(path, &st);
     if (fd < 0) return ErrorFor(errno, path, false);
     names_->Changed(path);
-    *file = std::make_unique<PosixFile>(fd, true, path);
+    *file = std::make_unique<PosixFile>(fd, true, path, IdentityOf(st));
     return FileError::kNone;
   } else {
+    struct stat old {};
     int error = 0;
-    const Kind kind = KindOf(path, &error);
+    const Kind kind = KindOf(path, &old, &error);
     if (kind == Kind::kMissing && error != ENOENT) return ErrorFor(error, path, false);
     if (kind == Kind::kOther) return FileError::kAccessError;
     if (kind == Kind::kDevice) {
@@ -544,18 +590,20 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
       const int flags = fcntl(fd, F_GETFL);
       if (flags != -1) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     } else if (mode == OpenMode::kWhole) {
-      struct stat old {};
-      const bool replacing = kind == Kind::kRegular && stat(path.c_str(), &old) == 0;
       std::string temporary = path + ".vek-XXXXXX";
       fd = mkostemp(temporary.data(), O_CLOEXEC);
       if (fd < 0) return ErrorFor(errno, path, false);
-      // A replaced file keeps its permissions; a new one gets those of any created file.
-      (void)fchmod(fd, replacing ? (old.st_mode & 07777) : CreationMode());
       names_->Changed(temporary);
-      *file = std::make_unique<WholeFile>(fd, std::move(temporary), std::move(path), names_);
+      std::optional<FileAccess> replaced;
+      if (kind == Kind::kRegular) replaced = AccessOf(old);
+      *file = std::make_unique<WholeFile>(fd, std::move(temporary), std::move(path), names_,
+                                          replaced, kind == Kind::kMissing);
       return FileError::kNone;
     } else {
-      if (kind == Kind::kLinkToReplace && ::unlink(path.c_str()) != 0) {
+      // Emptied in place only under its one name; a link or another name gets a new file.
+      const bool newFile =
+          kind == Kind::kLinkToReplace || (kind == Kind::kRegular && old.st_nlink > 1);
+      if (newFile && ::unlink(path.c_str()) != 0) {
         return ErrorFor(errno, path, false);
       }
       fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
@@ -572,7 +620,8 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
     return FileError::kAccessError;
   }
   // Files created empty are only written (report, created and export files).
-  auto opened = std::make_unique<PosixFile>(fd, mode == OpenMode::kRead);
+  auto opened =
+      std::make_unique<PosixFile>(fd, mode == OpenMode::kRead, std::string(), IdentityOf(st));
   if (mode == OpenMode::kRead) opened->RememberLength(static_cast<uint64_t>(st.st_size));
   *file = std::move(opened);
   return FileError::kNone;
@@ -581,8 +630,9 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
 FileError PosixFileSystem::Remove(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
   std::string path = Resolve(name);
+  struct stat st {};
   int error = 0;
-  switch (KindOf(path, &error)) {
+  switch (KindOf(path, &st, &error)) {
     case Kind::kMissing:
       return ErrorFor(error, path, true);
     case Kind::kDevice:
@@ -600,14 +650,49 @@ FileError PosixFileSystem::Remove(std::string_view name) {
   return ErrorFor(errno, path, true);
 }
 
+FileError PosixFileSystem::Clear(std::string_view name, std::optional<FileAccess>* removed) {
+  removed->reset();
+  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
+  std::string path = Resolve(name);
+  struct stat st {};
+  int error = 0;
+  const Kind kind = KindOf(path, &st, &error);
+  switch (kind) {
+    case Kind::kMissing:
+      if (error != ENOENT) return ErrorFor(error, path, false);
+      // Nothing to remove: the directory must exist and take a new file.
+      if (faccessat(AT_FDCWD, ParentOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return ErrorFor(errno, path, false);
+      }
+      return FileError::kNone;
+    case Kind::kDevice:
+      return FileError::kNone;  // written in place, never removed
+    case Kind::kOther:
+      return FileError::kAccessError;
+    case Kind::kRegular:
+      // A file the run could not write stays, as it would if it were emptied.
+      if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        return ErrorFor(errno, path, false);
+      }
+      break;
+    case Kind::kLinkToReplace:
+      break;
+  }
+  if (::unlink(path.c_str()) != 0) return ErrorFor(errno, path, false);
+  names_->Changed(path);
+  if (kind == Kind::kRegular) *removed = AccessOf(st);
+  return FileError::kNone;
+}
+
 bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
   std::string pathA = Resolve(a);
   std::string pathB = Resolve(b);
   // One path is one file when it exists and one name when it does not.
   if (pathA == pathB) return true;
-  const NameCache::Status stA = names_->StatusOf(pathA);
-  const NameCache::Status stB = names_->StatusOf(pathB);
-  if (stA.exists && stB.exists) return stA.device == stB.device && stA.inode == stB.inode;
+  if (const NameCache::Status stA = names_->StatusOf(pathA); stA.exists) {
+    const NameCache::Status stB = names_->StatusOf(pathB);
+    if (stB.exists) return stA.device == stB.device && stA.inode == stB.inode;
+  }
   std::string givenA(a), givenB(b);
   for (char& c : givenA) c = c == '\\' ? '/' : c;
   for (char& c : givenB) c = c == '\\' ? '/' : c;

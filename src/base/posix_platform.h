@@ -48,6 +48,7 @@ class PosixFileSystem : public FileSystem {
   ~PosixFileSystem() override;
   FileError Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) override;
   FileError Remove(std::string_view name) override;
+  FileError Clear(std::string_view name, std::optional<FileAccess>* removed) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
   std::vector<DirectoryEntry> List(std::string_view directory) override;

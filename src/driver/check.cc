@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/fatal.h"
 #include "base/items.h"
@@ -183,6 +184,26 @@ std::string Quoted(std::string_view text) {
   return "'" + shown + "'";
 }
 
+// A file name as one word of a shell command to copy: as it stands where the shell takes it so,
+// else in single quotes; never taken for an option.
+std::string ShellWord(std::string_view name) {
+  static constexpr std::string_view kPlain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./+-=:@%,";
+  std::string word = name.starts_with('-') ? "./" : "";
+  if (!name.empty() && name.find_first_not_of(kPlain) == std::string_view::npos) {
+    return word + std::string(name);
+  }
+  word += '\'';
+  for (char c : name) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + '\'';
+}
+
 std::string DirectoryPart(std::string_view name) {
   const size_t separator = name.find_last_of("\\/");
   return separator == std::string_view::npos ? std::string()
@@ -206,7 +227,10 @@ class Checker {
  public:
   Checker(FileSystem& files, std::string_view commandFileName, std::string_view data,
           FileLookups lookups)
-      : files_(files), data_(data.substr(0, data.find('\x1a'))), lookups_(lookups) {
+      : files_(files),
+        commandFileName_(commandFileName),
+        data_(data.substr(0, data.find('\x1a'))),
+        lookups_(lookups) {
     std::string_view word = commandFileName;
     if (word.size() >= 4 && word.substr(word.size() - 4) == ".DAT") word.remove_suffix(4);
     commandWord_ = word;
@@ -271,11 +295,14 @@ class Checker {
       const int line = LineAt(bareLineFeed);
       static constexpr std::string_view kLineFeed =
           "this line ends with LF alone; lines of a command file must end with CR LF";
+      const std::string mend =
+          "; mend the file with: sed -i 's/\\r*$/\\r/' " + ShellWord(commandFileName_);
       const bool warning = endFound || items_.size() > kItemSlots;
       Add({line}, warning ? Severity::kWarning : Severity::kError,
-          std::string(kLineFeed) + (warning
-                                        ? ", else the items on either side of the LF run together"
-                                        : ", else 'END' is never found"))
+          std::string(kLineFeed) +
+              (warning ? ", else the items on either side of the LF run together"
+                       : ", else 'END' is never found") +
+              mend)
           .topic = CheckTopic::kLineEnds;
     }
     if (tooLong_) return false;
@@ -535,6 +562,15 @@ class Checker {
       Stop(At(nameSlot), slot, NoFileName(what, path));
       return;
     }
+    for (const auto& [written, kind] :
+         {std::pair{&reportName_, "report"}, std::pair{&temporary_, "temporary"}}) {
+      if (!written->empty() && files_.SameFile(path, *written)) {
+        Stop(At(nameSlot), slot,
+             "the " + std::string(what) + " file " + Quoted(path) + " is the " + kind +
+                 " file, which the run goes on writing");
+        return;
+      }
+    }
     if (Exists(path, EntryKind::kFile)) return;
     for (const std::string& written : exported_) {
       if (files_.SameFile(written, path)) return;
@@ -693,6 +729,7 @@ class Checker {
   }
 
   FileSystem& files_;
+  std::string commandFileName_;
   std::string_view data_;
   std::string commandWord_;
   std::vector<Item> items_;  // slot 0 unused

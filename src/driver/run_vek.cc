@@ -107,7 +107,7 @@ void ShowStopNotice(Run& run, Failure failure) {
   out.Line(notice);
   if (failure == Failure::kInputPastEnd && c.bareLineFeed) {
     // One console line: the notice must not wrap.
-    out.Line("Lines of a command file must end with CR LF; this one has LF alone.");
+    out.Line("Lines must end with CR LF, not LF alone; mend with: sed -i 's/\\r*$/\\r/' FILE");
   }
 }
 

@@ -74,6 +74,7 @@ void StartUp(Run& run) {
   run.console.Line(" Attempting to open " + run.command.commandFileName + " (DAT file)");
   std::unique_ptr<File> file;
   Require(run.platform.files.Open(run.command.commandFileName, OpenMode::kRead, &file));
+  run.command.commandFile = file->Identity();
   // Read up to END or the last item slot only, a block at a time.
   uint64_t position = 0;
   ItemReader reader([&](std::span<char> out) {

@@ -10,16 +10,23 @@ namespace vek::lsp {
 
 namespace {
 
-// Names as a run started in a directory resolves them: relative ones from that directory. It
-// only looks: the check opens and removes nothing.
-class RootedFileSystem : public FileSystem {
+// What the check is given: it only looks, and opens, removes and clears nothing.
+class LookingOnly : public FileSystem {
  public:
-  RootedFileSystem(FileSystem& inner, std::string directory)
-      : inner_(inner), directory_(std::move(directory)) {}
   FileError Open(std::string_view, OpenMode, std::unique_ptr<File>*) override {
     return FileError::kAccessError;
   }
   FileError Remove(std::string_view) override { return FileError::kAccessError; }
+  FileError Clear(std::string_view, std::optional<FileAccess>*) override {
+    return FileError::kAccessError;
+  }
+};
+
+// Names as a run started in a directory resolves them: relative ones from that directory.
+class RootedFileSystem : public LookingOnly {
+ public:
+  RootedFileSystem(FileSystem& inner, std::string directory)
+      : inner_(inner), directory_(std::move(directory)) {}
   bool SameFile(std::string_view a, std::string_view b) override {
     return inner_.SameFile(Rooted(a), Rooted(b));
   }
@@ -36,12 +43,8 @@ class RootedFileSystem : public FileSystem {
 
 // For a document that is no file: no directory to look in, and names the same when they are
 // equal regardless of case.
-class NoFiles : public FileSystem {
+class NoFiles : public LookingOnly {
  public:
-  FileError Open(std::string_view, OpenMode, std::unique_ptr<File>*) override {
-    return FileError::kAccessError;
-  }
-  FileError Remove(std::string_view) override { return FileError::kAccessError; }
   bool SameFile(std::string_view a, std::string_view b) override { return Name(a) == Name(b); }
   EntryKind Lookup(std::string_view) override { return EntryKind::kNone; }
 

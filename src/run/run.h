@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/channel.h"
 #include "base/fatal.h"
@@ -47,6 +49,7 @@ struct CommandState {
   int16_t instructionSlot = 0;  // the keyword's slot, for the stop notice
   std::string commandWord;
   std::string commandFileName;
+  std::optional<FileIdentity> commandFile;  // the file read, which no name may write
   std::string trimmedItem;
   std::string keyword;
   bool isComment = false;
@@ -66,13 +69,19 @@ struct FileSettings {
   std::string reportName;
   std::string libraryName;
   std::string temporaryName;
+  // The earlier created file the report removed, whose access the file save makes there gets.
+  std::string clearedName;
+  std::optional<FileAccess> clearedAccess;
 };
 
-// The files the report opens stay open to the end of the run.
+// The files the report opens stay open to the end of the run; the source is read whole at
+// once, so that nothing that changes the file later changes what the run works on.
 struct OpenFiles {
   std::unique_ptr<BufferedFileSink> report;
+  std::optional<FileIdentity> reportFile;
   std::unique_ptr<File> temporary;
-  std::unique_ptr<File> source;
+  std::vector<uint8_t> sourceBytes;
+  std::unique_ptr<File> source;  // reads sourceBytes
   uint64_t sourceLength = 0;
 };
 

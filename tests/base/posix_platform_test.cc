@@ -6,10 +6,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,98 @@ TEST_F(PosixPlatformTest, WholeFileTakesTheNameOnlyWhenClosed) {
     ASSERT_EQ(fs_.Open(Path("NEW.SCN"), OpenMode::kWhole, &file), FileError::kNone);
   }
   EXPECT_EQ(Entries(), std::vector<std::string>{"B.SCN"});
+}
+
+// A whole file takes the permission bits of the regular file it replaces, without set-id and
+// sticky bits, or, where the name held nothing, the access handed to it; else the umask's.
+TEST_F(PosixPlatformTest, WholeFileAccess) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  Make("old.scn", "old");
+  ASSERT_EQ(chmod(Path("old.scn").c_str(), 04750), 0);
+  const FileAccess handed{0604, static_cast<uint32_t>(geteuid()), static_cast<uint32_t>(getegid())};
+  struct Case {
+    const char* name;
+    bool inherit;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{"old.scn", true, 0750}, Case{"new.scn", true, 0604},
+                        Case{"fresh.scn", false, 0666 & ~mask}}) {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs_.Open(Path(c.name), OpenMode::kWhole, &file), FileError::kNone);
+    if (c.inherit) file->InheritAccess(handed);
+    ASSERT_EQ(file->Close(), FileError::kNone);
+    struct stat st {};
+    ASSERT_EQ(stat(Path(c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+  }
+}
+
+// The earlier created file is removed without being emptied, so a second name keeps its bytes,
+// and its access is handed on; where the name holds nothing, its directory must take a file.
+TEST_F(PosixPlatformTest, ClearRemovesWithoutEmptying) {
+  MakeDirectory("dir");
+  Make("old.scn", "old");
+  ASSERT_EQ(chmod(Path("old.scn").c_str(), 0640), 0);
+  ASSERT_EQ(link(Path("old.scn").c_str(), Path("keep.scn").c_str()), 0);
+  ASSERT_EQ(symlink("keep.scn", Path("link.scn").c_str()), 0);
+  std::optional<FileAccess> removed;
+  ASSERT_EQ(fs_.Clear(Path("OLD.SCN"), &removed), FileError::kNone);
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_EQ(removed->mode, 0640u);
+  EXPECT_EQ(removed->user, geteuid());
+  EXPECT_EQ(removed->group, getegid());
+  // A link is removed itself and hands nothing on.
+  ASSERT_EQ(fs_.Clear(Path("link.scn"), &removed), FileError::kNone);
+  EXPECT_FALSE(removed.has_value());
+  EXPECT_EQ(Read("keep.scn"), "old");
+  struct Case {
+    std::string name;
+    FileError error;
+  };
+  const Case cases[] = {
+      {Path("new.scn"), FileError::kNone},
+      {Path("nodir\\x.scn"), FileError::kPathNotFound},
+      {Path("keep.scn\\x.scn"), FileError::kPathNotFound},
+      {Path("DIR"), FileError::kAccessError},
+      {Path(std::string(300, 'n')), FileError::kBadFileName},
+      {"", FileError::kBadFileName},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fs_.Clear(c.name, &removed), c.error) << c.name;
+  std::vector<std::string> left = Entries();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, std::vector<std::string>({"dir", "keep.scn"}));
+  if (geteuid() == 0) return;  // root writes every file
+  ASSERT_EQ(chmod(Path("keep.scn").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(Path("dir").c_str(), 0555), 0);
+  EXPECT_EQ(fs_.Clear(Path("keep.scn"), &removed), FileError::kAccessError);
+  EXPECT_EQ(fs_.Clear(Path("dir/new.scn"), &removed), FileError::kAccessError);
+  EXPECT_EQ(Read("keep.scn"), "old");
+  ASSERT_EQ(chmod(Path("dir").c_str(), 0755), 0);
+}
+
+// A file is known by what it is, whichever name reached it, and a name of a file with other
+// names is never emptied: the report's name gets a new file of its own.
+TEST_F(PosixPlatformTest, SecondNamesKeepTheirBytes) {
+  Make("jobs.dat", "commands");
+  ASSERT_EQ(link(Path("jobs.dat").c_str(), Path("jobs.rpt").c_str()), 0);
+  ASSERT_EQ(link(Path("jobs.dat").c_str(), Path("vek.xxx").c_str()), 0);
+  std::unique_ptr<File> read, lock, report;
+  ASSERT_EQ(fs_.Open(Path("jobs.dat"), OpenMode::kRead, &read), FileError::kNone);
+  ASSERT_EQ(fs_.Open(Path("vek.xxx"), OpenMode::kUpdate, &lock), FileError::kNone);
+  ASSERT_TRUE(read->Identity().has_value() && lock->Identity().has_value());
+  EXPECT_TRUE(read->Identity()->SameFileAs(*lock->Identity()));
+  EXPECT_EQ(lock->Identity()->links, 3u);
+  ASSERT_EQ(fs_.Open(Path("jobs.rpt"), OpenMode::kReplace, &report), FileError::kNone);
+  const uint8_t byte = 'r';
+  ASSERT_EQ(report->WriteAt(0, {&byte, 1}), FileError::kNone);
+  ASSERT_EQ(report->Close(), FileError::kNone);
+  ASSERT_TRUE(report->Identity().has_value());
+  EXPECT_FALSE(report->Identity()->SameFileAs(*read->Identity()));
+  EXPECT_EQ(report->Identity()->links, 1u);
+  EXPECT_EQ(Read("jobs.rpt"), "r");
+  EXPECT_EQ(Read("jobs.dat"), "commands");
+  EXPECT_EQ(Read("vek.xxx"), "commands");
 }
 
 // A run that took the lock of a file another run had just removed opens the name again, so that

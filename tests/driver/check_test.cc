@@ -143,6 +143,12 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "it is made before\n"
        "JOBS.DAT:11: note: the items after 'END' are ignored\n"
        "JOBS.DAT: 0 errors, 2 warnings\n"},
+      {"files the run writes, read back", prefix + "import,jobs.rpt,2\r\nlib,VEK.XXX\r\nEND\r\n",
+       "JOBS.DAT:2: error: the import file 'jobs.rpt' is the report file, which the run goes on "
+       "writing\n"
+       "JOBS.DAT:3: error: the library file 'VEK.XXX' is the temporary file, which the run goes on "
+       "writing\n"
+       "JOBS.DAT: 2 errors, 0 warnings\n"},
       {"source in the input directory", "indir,NEW\r\n" + prefix + "END\r\n",
        "JOBS.DAT:2: error: 'report' cannot find the source file 'NEW\\A.SCN'\n"
        "JOBS.DAT: 1 error, 0 warnings\n"},
@@ -167,13 +173,14 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "JOBS.DAT: 1 error, 0 warnings\n"},
       {"LF alone", "input\nA.SCN\nEND\n",
        "JOBS.DAT:1: error: this line ends with LF alone; lines of a command file must end with CR "
-       "LF, else 'END' is never found\n"
+       "LF, else 'END' is never found; mend the file with: sed -i 's/\\r*$/\\r/' JOBS.DAT\n"
        "JOBS.DAT:3: error: the command file has no 'END' item: the run stops with \"Input past end "
        "of file\" before any instruction\n"
        "JOBS.DAT: 2 errors, 0 warnings\n"},
       {"LF alone, END found", prefix + "* note\n* more\r\nEND\r\n",
        "JOBS.DAT:2: warning: this line ends with LF alone; lines of a command file must end with "
-       "CR LF, else the items on either side of the LF run together\n"
+       "CR LF, else the items on either side of the LF run together; mend the file with: sed -i "
+       "'s/\\r*$/\\r/' JOBS.DAT\n"
        "JOBS.DAT: 0 errors, 1 warning\n"},
       {"arguments past the end", prefix + "color,1\r\nEND\r\n",
        "JOBS.DAT:2: error: 'color' needs 2 more items, but the command file ends\n"
@@ -318,6 +325,64 @@ TEST(CheckTest, TheOptionNamesTheFileAsForARunAndRunsNothing) {
   EXPECT_EQ(fs.FileNames(), (std::vector<std::string>{"A.SCN", "SUB/A.SCN", "jobs.dat"}));
 }
 
+// The command is one the shell takes with the file's name as one word, whatever the name holds.
+TEST(CheckTest, TheLineFeedFindingNamesTheFileAsAShellWord) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"SUB/JOBS-1.DAT", "SUB/JOBS-1.DAT"}, {"MY JOBS.DAT", "'MY JOBS.DAT'"},
+      {"IT'S.DAT", "'IT'\\''S.DAT'"},       {"-J.DAT", "./-J.DAT"},
+      {"-A B.DAT", "./'-A B.DAT'"},
+  };
+  for (const auto& [name, word] : cases) {
+    MemoryFileSystem fs;
+    fs.AddFile(name, "* a\n* b\r\nEND\r\n");
+    ScriptedConsole console;
+    Platform platform{console, fs};
+    EXPECT_EQ(RunCheck(platform, name), 1) << name;
+    EXPECT_EQ(console.output, name +
+                                  ":1: warning: this line ends with LF alone; lines of a command "
+                                  "file must end with CR LF, else the items on either side of the "
+                                  "LF run together; mend the file with: sed -i 's/\\r*$/\\r/' " +
+                                  word + "\n" + name + ": 0 errors, 1 warning\n");
+  }
+}
+
+// The command the finding shows, run by the system's shell and sed, gives every line CR LF, and
+// the check then finds nothing.
+TEST(CheckTest, TheCommandOfTheLineFeedFindingMendsTheFile) {
+  struct Mending {
+    std::string before;
+    std::string after;
+  };
+  const Mending cases[] = {
+      {"hello\nEND\n", "hello\r\nEND\r\n"},
+      {"* a\r\n* b\nEND", "* a\r\n* b\r\nEND\r"},
+      {"* a\r\r\n\n* b\nEND\r\n", "* a\r\n\r\n* b\r\nEND\r\n"},
+  };
+  for (const Mending& c : cases) {
+    testing::TemporaryDirectory temporary;
+    const std::string name = temporary / "IT'S MY JOBS.DAT";
+    temporary.Write("IT'S MY JOBS.DAT", c.before);
+    ScriptedConsole console;
+    PosixFileSystem files;
+    Platform platform{console, files};
+    EXPECT_EQ(RunCheck(platform, name), 1) << c.before;
+    constexpr std::string_view kMend = "mend the file with: ";
+    const size_t at = console.output.find(kMend);
+    ASSERT_NE(at, std::string::npos) << console.output;
+    const size_t end = console.output.find('\n', at);
+    testing::ProcessOptions options;
+    options.directory = temporary.path();
+    options.args = {"-c", console.output.substr(at + kMend.size(), end - at - kMend.size())};
+    const testing::ProcessResult shell = testing::RunProcess("/bin/sh", options);
+    ASSERT_EQ(shell.exitStatus, 0) << options.args[1] << '\n' << shell.errors;
+    const std::vector<uint8_t> bytes = temporary.Read("IT'S MY JOBS.DAT");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.after) << options.args[1];
+    console.output.clear();
+    EXPECT_EQ(RunCheck(platform, name), 0) << c.before;
+    EXPECT_EQ(console.output, "") << c.before;
+  }
+}
+
 // Passes every request on and notes those that could change or create a file.
 class WatchingFileSystem : public FileSystem {
  public:
@@ -329,6 +394,10 @@ class WatchingFileSystem : public FileSystem {
   FileError Remove(std::string_view name) override {
     ++writes;
     return inner.Remove(name);
+  }
+  FileError Clear(std::string_view name, std::optional<FileAccess>* removed) override {
+    ++writes;
+    return inner.Clear(name, removed);
   }
   bool SameFile(std::string_view a, std::string_view b) override { return inner.SameFile(a, b); }
   EntryKind Lookup(std::string_view name) override { return inner.Lookup(name); }

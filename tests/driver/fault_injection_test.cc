@@ -67,9 +67,9 @@ Outcome RunEverything(MemoryFileSystem& fs, ScriptedConsole* console = nullptr) 
 // What holds after any run: the source as it was, and the created and export files absent or
 // exactly what a whole run writes.
 void ExpectNothingHalfDone(const MemoryFileSystem& fs, const Outcome& outcome,
-                           const std::string& what, bool mayLeaveEmpty = false) {
+                           const std::string& what) {
   EXPECT_EQ(fs.FileBytes("A.SCN"), outcome.source) << what;
-  if (fs.Exists("B.SCN") && !(mayLeaveEmpty && fs.FileBytes("B.SCN").empty())) {
+  if (fs.Exists("B.SCN")) {
     EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery(true)) << what;
   }
   if (fs.Exists("E.EXP")) {
@@ -100,8 +100,6 @@ struct Fault {
   FileError error;
   const char* notice;        // the stop notice when the first such operation fails
   const char* message = "";  // the line before the notice, for a stop after a message
-  // A created file that cannot be deleted stays behind, emptied: it cannot pass for a scenery.
-  bool leavesEmptyCreatedFile = false;
 };
 
 const char* OperationName(Operation operation) {
@@ -147,13 +145,11 @@ const Fault kFaults[] = {
      "Path/File access error at Ref: 5 (report)"},
     {"A.SCN", Operation::kRead, FileError::kAccessError,
      "Path/File access error at Ref: 5 (report)"},
-    // The report opens, closes and deletes the created file before save creates it.
+    // The report looks at the created file's name and directory before save creates it.
     {"B.SCN", Operation::kOpen, FileError::kAccessError,
      "Path/File access error at Ref: 5 (report)"},
     {"B.SCN", Operation::kOpen, FileError::kPathNotFound, "Path not found at Ref: 5 (report)"},
-    {"B.SCN", Operation::kClose, FileError::kDiskFull, "Disk full at Ref: 5 (report)"},
-    {"B.SCN", Operation::kRemove, FileError::kAccessError,
-     "Path/File access error at Ref: 5 (report)", "", true},
+    {"B.SCN", Operation::kClose, FileError::kDiskFull, "Disk full at Ref: 24 (save)"},
     {"B.SCN", Operation::kWrite, FileError::kDiskFull, "Disk full at Ref: 24 (save)"},
     {"E.EXP", Operation::kOpen, FileError::kAccessError,
      "Path/File access error at Ref: 10 (export)"},
@@ -188,7 +184,7 @@ TEST(FaultInjectionTest, EachOperationOnEachFileFailsInTurn) {
       fs.InjectFailure(fault.file, fault.operation, fault.error, nth);
       const Outcome outcome = RunEverything(fs);
       const std::string at = what + " from its " + std::to_string(nth) + ". time on";
-      ExpectNothingHalfDone(fs, outcome, at, fault.leavesEmptyCreatedFile);
+      ExpectNothingHalfDone(fs, outcome, at);
       if (outcome.result.status == 0) break;
       EXPECT_EQ(outcome.result.status, 1) << at;
       if (nth == 1) {
@@ -227,6 +223,29 @@ TEST(FaultInjectionTest, TemporaryFileLockedByAnotherRun) {
   EXPECT_THAT(console.errors,
               HasSubstr("vek.xxx: another run holds this directory's temporary file"));
   EXPECT_EQ(std::count(console.errors.begin(), console.errors.end(), '\n'), 1);
+}
+
+// The report removes an earlier created file without emptying it first: another name of the
+// file keeps its bytes, and a removal that fails leaves the file whole.
+TEST(FaultInjectionTest, EarlierCreatedFileIsRemovedWithoutBeingEmptied) {
+  const std::string earlier = "the created file of an earlier run";
+  for (const bool removable : {true, false}) {
+    MemoryFileSystem fs;
+    fs.AddFile("B.SCN", earlier);
+    fs.AddLink("B.SCN", "KEEP.SCN");
+    if (!removable) fs.InjectFailure("B.SCN", Operation::kRemove, FileError::kAccessError);
+    const Outcome outcome = RunEverything(fs);
+    const std::string what = removable ? "removable" : "not removable";
+    EXPECT_EQ(fs.FileText("KEEP.SCN"), earlier) << what;
+    if (removable) {
+      EXPECT_EQ(outcome.result.status, 0) << what;
+      EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery(true)) << what;
+    } else {
+      EXPECT_EQ(outcome.result.status, 1) << what;
+      EXPECT_EQ(LastLine(outcome.result), "Path/File access error at Ref: 5 (report)") << what;
+      EXPECT_EQ(fs.FileText("B.SCN"), earlier) << what;
+    }
+  }
 }
 
 // A signal may come at any point where the run looks for one: between instructions, between the

@@ -7,11 +7,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/posix_platform.h"
+#include "run/run.h"
 #include "scenery/layout.h"
 #include "support/harness.h"
 #include "support/process.h"
@@ -46,7 +50,7 @@ const std::string kJob =
                           "1",     "64",    "export", "E.EXP", "2",      "1",        "import",
                           "I.EXP", "4",     "type",   "9",     "lib",    "LIB.BGL",  "save"});
 
-enum class Role { kCommand, kSource, kImport, kLibrary, kReport, kCreated, kExport };
+enum class Role { kCommand, kSource, kImport, kLibrary, kReport, kCreated, kExport, kTemporary };
 enum class Kind {
   kRegular,
   kMissing,
@@ -75,6 +79,8 @@ const char* NameOf(Role role) {
       return "B.SCN";
     case Role::kExport:
       return "E.EXP";
+    case Role::kTemporary:
+      return "vek.xxx";
   }
   return "";
 }
@@ -126,6 +132,7 @@ std::string NoticeFor(Role role, Kind kind) {
       return missing ? "STOP at Ref: 19 (lib)" : "Path/File access error at Ref: 19 (lib)";
     case Role::kReport:
     case Role::kCreated:
+    case Role::kTemporary:
       return "Path/File access error at Ref: 5 (report)";
     case Role::kExport:
       return "Path/File access error at Ref: 10 (export)";
@@ -284,6 +291,321 @@ TEST_F(FileKindsTest, EveryRoleNamedByEveryKindOfEntry) {
         ExpectUnchanged(dir, role, kind, what);
       }
     }
+  }
+}
+
+void WriteInputs(const TemporaryDirectory& dir) {
+  for (Role r : {Role::kCommand, Role::kSource, Role::kImport, Role::kLibrary}) {
+    dir.Write(NameOf(r), InputBytes(r));
+  }
+}
+
+// The report of the job on regular files.
+Bytes ReferenceReport() {
+  TemporaryDirectory dir;
+  WriteInputs(dir);
+  EXPECT_EQ(RunJob(dir).exitStatus, 0);
+  return dir.Read("JOBS.RPT");
+}
+
+// What the names of a run hold; nullopt: no entry.
+using Contents = std::map<std::string, std::optional<Bytes>>;
+
+Contents ContentsOf(const TemporaryDirectory& dir) {
+  Contents contents;
+  for (Role r : {Role::kCommand, Role::kSource, Role::kImport, Role::kLibrary, Role::kReport,
+                 Role::kCreated, Role::kExport, Role::kTemporary}) {
+    const std::string name = NameOf(r);
+    contents[name] = fs::exists(dir / name) ? std::optional(dir.Read(name)) : std::nullopt;
+  }
+  return contents;
+}
+
+// Each file the run writes made a second name (a hard link) of each file it reads. No file the
+// run reads changes: a report or a created or export file gets a new file under its name, a
+// temporary file with a second name is refused before anything changes, and a second name of the
+// source gets the message that name gets.
+TEST(HardLinkTest, EachWrittenFileAsASecondNameOfEachReadFile) {
+  const Bytes report = ReferenceReport();
+  const Bytes created = Scenery(true);
+  const Bytes exported = testing::Record(created, kPolygonClass, 1);
+  const std::string header = std::string(kBanner) + "\r\n\r\n    This file: JOBS.RPT\r\n";
+  const std::string setrange = "Instruction:setrange\r\n";
+  const auto afterSetrange =
+      std::search(report.begin(), report.end(), setrange.begin(), setrange.end());
+  ASSERT_NE(afterSetrange, report.end());
+  const Bytes reportToSetrange(report.begin(), afterSetrange + std::ssize(setrange));
+
+  const std::string refused =
+      "vek: JOBS.DAT:5: report: vek.xxx: has more than one name (a hard link), so it cannot be "
+      "the run's own temporary file\n";
+  const char* const opening = " Attempting to open vek.xxx (temporary file)";
+  struct Case {
+    Role written;
+    Role read;
+    const char* before;  // the line before the empty one and the stop notice
+    const char* notice;  // "" for a normal end
+    std::string error;   // standard error
+  };
+  const Case cases[] = {
+      {Role::kReport, Role::kCommand, "", "", ""},
+      {Role::kReport, Role::kSource, "\aReport file cannot be the same as input, please correct.",
+       "STOP at Ref: 5 (report)",
+       "vek: JOBS.DAT:5: report: Report file cannot be the same as input, please correct.\n"},
+      {Role::kReport, Role::kLibrary, "", "", ""},
+      {Role::kReport, Role::kImport, "", "", ""},
+      {Role::kTemporary, Role::kCommand, opening, "Path/File access error at Ref: 5 (report)",
+       refused},
+      {Role::kTemporary, Role::kSource, opening, "Path/File access error at Ref: 5 (report)",
+       refused},
+      {Role::kTemporary, Role::kLibrary, opening, "Path/File access error at Ref: 5 (report)",
+       refused},
+      {Role::kTemporary, Role::kImport, opening, "Path/File access error at Ref: 5 (report)",
+       refused},
+      {Role::kCreated, Role::kCommand, "", "", ""},
+      {Role::kCreated, Role::kSource, "\aOutput file cannot be the same as input, please correct.",
+       "STOP at Ref: 5 (report)",
+       "vek: JOBS.DAT:5: report: Output file cannot be the same as input, please correct.\n"},
+      {Role::kCreated, Role::kLibrary, "", "", ""},
+      {Role::kCreated, Role::kImport, "", "", ""},
+      {Role::kExport, Role::kCommand, "", "", ""},
+      {Role::kExport, Role::kSource,
+       "\aExport file cannot be the input, report or temporary file, please correct.",
+       "STOP at Ref: 10 (export)",
+       "vek: JOBS.DAT:10: export: Export file cannot be the input, report or temporary file, "
+       "please correct.\n"},
+      {Role::kExport, Role::kLibrary, "", "", ""},
+      {Role::kExport, Role::kImport, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(NameOf(c.written)) + " as a link to " + NameOf(c.read);
+    TemporaryDirectory dir;
+    WriteInputs(dir);
+    ASSERT_EQ(link((dir / NameOf(c.read)).c_str(), (dir / NameOf(c.written)).c_str()), 0) << what;
+    const testing::ProcessResult r = RunJob(dir);
+    const std::vector<std::string> lines = testing::SplitLines(r.output);
+    ASSERT_GE(lines.size(), 3u) << what;
+    EXPECT_EQ(r.errors, c.error) << what;
+
+    Contents expected;
+    for (Role input : {Role::kCommand, Role::kSource, Role::kImport, Role::kLibrary}) {
+      expected[NameOf(input)] = InputBytes(input);
+    }
+    if (std::string_view(c.notice).empty()) {
+      EXPECT_EQ(r.exitStatus, 0) << what << "\n" << r.output;
+      expected["JOBS.RPT"] = report;
+      expected["B.SCN"] = created;
+      expected["E.EXP"] = exported;
+      expected["vek.xxx"] = std::nullopt;
+    } else {
+      EXPECT_EQ(r.exitStatus, 1) << what;
+      EXPECT_EQ(lines.back(), c.notice) << what << "\n" << r.output;
+      EXPECT_EQ(lines[lines.size() - 3], c.before) << what;
+      // What the run wrote before its stop, the temporary file left as a stop leaves it.
+      expected["JOBS.RPT"] = std::nullopt;
+      expected["B.SCN"] = std::nullopt;
+      expected["E.EXP"] = std::nullopt;
+      expected["vek.xxx"] = std::nullopt;
+      if (c.written == Role::kCreated) {
+        expected["JOBS.RPT"] = Bytes(header.begin(), header.end());
+        expected["vek.xxx"] = Bytes();
+      } else if (c.written == Role::kExport) {
+        expected["JOBS.RPT"] = reportToSetrange;
+        expected["vek.xxx"] = exported;  // the polygon setrange stored
+      }
+      expected[NameOf(c.written)] = InputBytes(c.read);  // still a name of the file read
+    }
+    EXPECT_EQ(ContentsOf(dir), expected) << what;
+  }
+}
+
+// A file the run writes as a bind mount of the command file or the source: a name that leads to
+// the same file but is no second link. The run stops before it writes that name, and the files
+// it reads keep their bytes. Only root may mount, in a mount namespace of the run's own.
+TEST(BindMountTest, WrittenFileMountedOverAReadFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root mounts";
+  struct Case {
+    Role written;
+    Role read;
+    const char* notice;
+    const char* error;
+  };
+  const Case cases[] = {
+      {Role::kReport, Role::kCommand, "Path/File access error at Ref: 5 (report)",
+       "vek: JOBS.DAT:5: report: JOBS.RPT: the same file as the command file JOBS.DAT\n"},
+      {Role::kReport, Role::kSource, "STOP at Ref: 5 (report)",
+       "vek: JOBS.DAT:5: report: Report file cannot be the same as input, please correct.\n"},
+      {Role::kTemporary, Role::kCommand, "Path/File access error at Ref: 5 (report)",
+       "vek: JOBS.DAT:5: report: vek.xxx: the same file as the command file JOBS.DAT\n"},
+      {Role::kTemporary, Role::kSource, "STOP at Ref: 5 (report)",
+       "vek: JOBS.DAT:5: report: Input file cannot be the temporary file, please correct.\n"},
+      // A mounted name cannot be removed, nor can a file be renamed over it.
+      {Role::kCreated, Role::kCommand, "Path/File access error at Ref: 5 (report)",
+       "vek: JOBS.DAT:5: report: B.SCN: cannot be used as asked (access error)\n"},
+      {Role::kCreated, Role::kSource, "STOP at Ref: 5 (report)",
+       "vek: JOBS.DAT:5: report: Output file cannot be the same as input, please correct.\n"},
+      {Role::kExport, Role::kCommand, "Path/File access error at Ref: 10 (export)",
+       "vek: JOBS.DAT:10: export: E.EXP: cannot be used as asked (access error)\n"},
+      {Role::kExport, Role::kSource, "STOP at Ref: 10 (export)",
+       "vek: JOBS.DAT:10: export: Export file cannot be the input, report or temporary file, "
+       "please correct.\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(NameOf(c.written)) + " mounted over " + NameOf(c.read);
+    TemporaryDirectory dir;
+    WriteInputs(dir);
+    dir.Write(NameOf(c.written), kOld);
+    testing::ProcessOptions options;
+    options.directory = dir.path();
+    options.args = {"-m", "sh", "-c",
+                    std::string("mount --bind ") + NameOf(c.read) + " " + NameOf(c.written) +
+                        " && exec " + VEK_BINARY + " JOBS"};
+    const testing::ProcessResult r = testing::RunProcess("/usr/bin/unshare", options);
+    if (r.exitStatus != 1 && r.output.empty()) GTEST_SKIP() << "no mount here: " << r.errors;
+    EXPECT_EQ(r.exitStatus, 1) << what;
+    const std::vector<std::string> lines = testing::SplitLines(r.output);
+    ASSERT_FALSE(lines.empty()) << what;
+    EXPECT_EQ(lines.back(), c.notice) << what << "\n" << r.output;
+    EXPECT_EQ(r.errors, c.error) << what;
+    for (Role input : {Role::kCommand, Role::kSource, Role::kImport, Role::kLibrary}) {
+      EXPECT_EQ(dir.Read(NameOf(input)), InputBytes(input)) << what << ": " << NameOf(input);
+    }
+    EXPECT_EQ(dir.Read(NameOf(c.written)), kOld) << what << ": unmounted";
+  }
+}
+
+// A library or import file that is the report or the temporary file (here through a link, which
+// input files follow) stops the run before it is read: the run would go on writing it.
+TEST(HardLinkTest, ImportOrLibraryFileThatTheRunWrites) {
+  const Bytes report = ReferenceReport();
+  struct Case {
+    Role read;
+    Role written;
+    const char* notice;
+    const char* error;
+  };
+  const Case cases[] = {
+      {Role::kImport, Role::kReport, "Path/File access error at Ref: 14 (import)",
+       "vek: JOBS.DAT:14: import: I.EXP: the same file as the report file JOBS.RPT\n"},
+      {Role::kImport, Role::kTemporary, "Path/File access error at Ref: 14 (import)",
+       "vek: JOBS.DAT:14: import: I.EXP: the same file as the temporary file vek.xxx\n"},
+      {Role::kLibrary, Role::kReport, "Path/File access error at Ref: 19 (lib)",
+       "vek: JOBS.DAT:19: lib: LIB.BGL: the same file as the report file JOBS.RPT\n"},
+      {Role::kLibrary, Role::kTemporary, "Path/File access error at Ref: 19 (lib)",
+       "vek: JOBS.DAT:19: lib: LIB.BGL: the same file as the temporary file vek.xxx\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(NameOf(c.read)) + " naming " + NameOf(c.written);
+    TemporaryDirectory dir;
+    WriteInputs(dir);
+    fs::remove(dir / NameOf(c.read));
+    fs::create_symlink(NameOf(c.written), dir / NameOf(c.read));
+    const testing::ProcessResult r = RunJob(dir);
+    EXPECT_EQ(r.exitStatus, 1) << what;
+    const std::vector<std::string> lines = testing::SplitLines(r.output);
+    ASSERT_FALSE(lines.empty()) << what;
+    EXPECT_EQ(lines.back(), c.notice) << what << "\n" << r.output;
+    EXPECT_EQ(r.errors, c.error) << what;
+    // The report holds what was written before the stop, and the run reads the same from it.
+    const Bytes written = dir.Read("JOBS.RPT");
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), report.begin())) << what;
+    EXPECT_FALSE(fs::exists(dir / "B.SCN")) << what;
+  }
+}
+
+// A created or export file that replaces an existing one keeps its permission bits (not set-id
+// or sticky ones) and, as root, its owner and group; the earlier created file hands them on
+// although the report removes it long before save, and a second name of it keeps its bytes. A new
+// file, also one that replaces a link, gets what the umask gives.
+TEST(FileAccessTest, ReplacedFilesKeepModeAndOwner) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  const bool root = geteuid() == 0;
+  const uid_t user = root ? 1234 : geteuid();
+  const gid_t group = root ? 5678 : getegid();
+  struct Case {
+    mode_t mode;
+    mode_t kept;
+  };
+  for (const Case& c : {Case{0600, 0600}, Case{0640, 0640}, Case{0644, 0644}, Case{07755, 0755}}) {
+    const std::string what = "mode " + std::to_string(c.mode);
+    TemporaryDirectory dir;
+    WriteInputs(dir);
+    for (Role r : {Role::kCreated, Role::kExport}) {
+      dir.Write(NameOf(r), kOld);
+      ASSERT_EQ(chown((dir / NameOf(r)).c_str(), user, group), 0);
+      ASSERT_EQ(chmod((dir / NameOf(r)).c_str(), c.mode), 0);
+    }
+    ASSERT_EQ(link((dir / "B.SCN").c_str(), (dir / "KEEP.SCN").c_str()), 0);
+    ASSERT_EQ(RunJob(dir).exitStatus, 0) << what;
+    EXPECT_EQ(dir.Read("B.SCN"), Scenery(true)) << what;
+    EXPECT_EQ(dir.Read("KEEP.SCN"), kOld) << what;
+    for (Role r : {Role::kCreated, Role::kExport}) {
+      struct stat st {};
+      ASSERT_EQ(stat((dir / NameOf(r)).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.kept) << what << ": " << NameOf(r);
+      EXPECT_EQ(st.st_uid, user) << what << ": " << NameOf(r);
+      EXPECT_EQ(st.st_gid, group) << what << ": " << NameOf(r);
+      EXPECT_EQ(st.st_nlink, 1u) << what << ": " << NameOf(r);
+    }
+  }
+  TemporaryDirectory dir;
+  WriteInputs(dir);
+  dir.Write("VICTIM.TXT", kVictim);
+  ASSERT_EQ(chmod((dir / "VICTIM.TXT").c_str(), 0600), 0);
+  fs::create_symlink("VICTIM.TXT", dir / "E.EXP");
+  ASSERT_EQ(RunJob(dir).exitStatus, 0);
+  EXPECT_EQ(dir.Read("VICTIM.TXT"), kVictim);
+  for (const char* name : {"B.SCN", "E.EXP", "VICTIM.TXT"}) {
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    EXPECT_EQ(st.st_mode & 07777, name == std::string("VICTIM.TXT") ? 0600 : 0666 & ~mask) << name;
+  }
+}
+
+// The source is taken as the report read it. Rewritten in place while the save question waits
+// (the same file with other bytes, or emptied), it changes nothing save writes. The source is
+// larger than a read buffer, so that save would have to read it again.
+TEST(SourceChangeTest, SourceRewrittenAtTheSaveQuestion) {
+  auto scenery = [](bool edited) {
+    SceneryBuilder b;
+    b.Centre(16400.0, 16500.0).Polygon(3, edited ? 64 : 128, 30);
+    if (!edited) b.River(4, 128, 25);
+    for (int i = 0; i < 40; ++i) b.Building(128, 1000);
+    return b.Build();
+  };
+  const Bytes source = scenery(false);
+  ASSERT_GT(source.size(), 32768u);
+  Bytes inverted = source;
+  for (uint8_t& byte : inverted) byte = static_cast<uint8_t>(~byte);
+  for (const Bytes& rewritten : {inverted, Bytes()}) {
+    const std::string what = rewritten.empty() ? "emptied" : "other bytes";
+    TemporaryDirectory dir;
+    dir.Write("A.SCN", source);
+    dir.Write("JOBS.DAT",
+              testing::CommandFile({"input", "A.SCN", "output", "B.SCN", "report", "setrange", "2",
+                                    "1", "64", "delete", "3", "1", "save"}));
+    struct stat before {};
+    ASSERT_EQ(stat((dir / "A.SCN").c_str(), &before), 0);
+    testing::ProcessOptions options;
+    options.directory = dir.path();
+    options.args = {"JOBS"};
+    bool answered = false;
+    options.reply = [&](const std::string& output) {
+      if (answered || !output.ends_with("Proceed? (Y/N)")) return std::string();
+      answered = true;
+      dir.Write("A.SCN", rewritten);  // truncates and writes the same file
+      return std::string("y\n");
+    };
+    const testing::ProcessResult r = testing::RunProcess(VEK_BINARY, options);
+    ASSERT_TRUE(answered) << what << "\n" << r.output;
+    struct stat after {};
+    ASSERT_EQ(stat((dir / "A.SCN").c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino) << what;
+    ASSERT_TRUE(dir.Read("A.SCN") == rewritten) << what;
+    EXPECT_EQ(r.exitStatus, 0) << what << "\n" << r.output;
+    EXPECT_TRUE(dir.Read("B.SCN") == scenery(true)) << what << ": another created file";
   }
 }
 

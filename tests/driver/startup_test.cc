@@ -31,6 +31,10 @@ class CountingFileSystem : public FileSystem {
     ++requests;
     return inner.Remove(name);
   }
+  FileError Clear(std::string_view name, std::optional<FileAccess>* removed) override {
+    ++requests;
+    return inner.Clear(name, removed);
+  }
   bool SameFile(std::string_view a, std::string_view b) override {
     ++requests;
     return inner.SameFile(a, b);
@@ -182,7 +186,8 @@ TEST(StartUpTest, FileEndingBeforeEndRunsNothing) {
     EXPECT_EQ(s.after[0], "") << c.what;
     EXPECT_EQ(s.after[1].rfind("Input past end of file", 0), 0u) << c.what << ": " << s.after[1];
     if (c.hint) {
-      EXPECT_NE(s.after[2].find("CR LF"), std::string::npos) << s.after[2];
+      EXPECT_EQ(s.after[2],
+                "Lines must end with CR LF, not LF alone; mend with: sed -i 's/\\r*$/\\r/' FILE");
     }
     EXPECT_EQ(fs.FileNames(), std::vector<std::string>{"JOBS.DAT"}) << c.what;
   }

@@ -185,7 +185,8 @@ TEST_F(ServerTest, LineEndsAreTheFileOnDisks) {
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics[0]["message"],
             "this line ends with LF alone; lines of a command file must end with CR LF, else the "
-            "items on either side of the LF run together");
+            "items on either side of the LF run together; mend the file with: sed -i "
+            "'s/\\r*$/\\r/' JOBS.DAT");
   EXPECT_EQ(diagnostics[0]["range"],
             Parsed(R"({"start":{"line":0,"character":0},"end":{"line":0,"character":11}})"));
   // Saved with CR LF, the finding goes.

@@ -69,7 +69,8 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &previous);
   WriteAll(in[1], options.input);
-  if (!options.keepInputOpen) close(in[1]);
+  const bool keepInputOpen = options.keepInputOpen || options.reply;
+  if (!keepInputOpen) close(in[1]);
   int outFd = out[0], errFd = err[0];
   char buffer[4096];
   const auto deadline =
@@ -105,9 +106,10 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
         fd = -1;
       }
       if (i == 0 && options.onOutput) options.onOutput(pid, text);
+      if (i == 0 && options.reply) WriteAll(in[1], options.reply(text));
     }
   }
-  if (options.keepInputOpen) close(in[1]);
+  if (keepInputOpen) close(in[1]);
   for (int fd : {outFd, errFd}) {
     if (fd >= 0) close(fd);
   }

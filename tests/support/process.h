@@ -20,6 +20,9 @@ struct ProcessOptions {
   long long outputToRead = -1;
   // Called with the output so far whenever more arrives; a signal may be sent from here.
   std::function<void(pid_t, const std::string&)> onOutput;
+  // Called likewise, after onOutput; what it returns is written to standard input, which stays
+  // open until the child's output ends. A question is answered from here once it is shown.
+  std::function<std::string(const std::string&)> reply;
   // A child still running then is killed, and the test fails instead of hanging.
   int timeoutSeconds = 120;
 };

@@ -6,8 +6,8 @@
 #
 #   map_render_check.sh VEK VEK_MAP VEK_EXAMPLE WORKDIR [PICTURE_DIR]
 #
-# With PICTURE_DIR the screenshots are also copied there as example-map.png and demo-compare.png
-# (the pictures in docs/ are made this way).
+# With PICTURE_DIR (made when missing) the screenshots are also copied there as example-map.png
+# and demo-compare.png (the pictures in docs/ are made this way).
 set -euo pipefail
 if [ $# -lt 4 ] || [ $# -gt 5 ]; then
   echo "usage: $0 VEK VEK_MAP VEK_EXAMPLE WORKDIR [PICTURE_DIR]" >&2
@@ -18,6 +18,8 @@ vek_map=$(realpath "$2")
 vek_example=$(realpath "$3")
 work=$4
 pictures=${5:+$(realpath -m "$5")}
+# Made before the checks, so that a directory that cannot be made fails before them, not after.
+if [ -n "$pictures" ]; then mkdir -p "$pictures"; fi
 demo=$(realpath "$(dirname "$0")/../../examples/DEMO.DAT")
 
 browser=$(command -v chromium || command -v chromium-browser || true)

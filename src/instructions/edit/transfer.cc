@@ -61,6 +61,7 @@ void ImportInstruction(Run& run) {
   ShowAttemptingToOpen(run, name, " (Export file)");
   std::unique_ptr<File> file;
   Require(run.platform.files.Open(name, OpenMode::kRead, &file), name, "no import file was named");
+  CheckReadFile(run, *file, name);
   uint64_t length = 0;
   Require(file->Length(&length), name);
   if (length > kMaxBodyLength) {

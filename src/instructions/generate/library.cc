@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "instructions/generate/radio.h"
 #include "run/args.h"
+#include "run/names.h"
 #include "run/screen.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
@@ -65,6 +66,7 @@ void ReadLibraryFile(Run& run, const std::string& path, Body& data) {
                     error == FileError::kFileNotFound ? "no such file" : "no such directory");
   }
   Require(error, path, "no library file was named");
+  CheckReadFile(run, *file, path);
   uint64_t length = 0;
   Require(file->Length(&length), path);
   if (length == 0) StopWithMessage(run, cantFind, path, "empty file");

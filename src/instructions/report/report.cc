@@ -2,19 +2,39 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "base/fatal.h"
+#include "base/span_file.h"
 #include "base/text.h"
 #include "run/diagnostics.h"
 #include "run/names.h"
 #include "run/screen.h"
 #include "scenery/encoding.h"
+#include "scenery/layout.h"
 #include "scenery/records.h"
 #include "scenery/walk.h"
 
 namespace vek {
 
 namespace {
+
+// Why the temporary file, opened and locked, cannot be this run's; empty when it can.
+std::string RefusedTemporaryFile(const Run& run, const File& temporary) {
+  const std::optional<FileIdentity> file = temporary.Identity();
+  if (!file) return {};
+  // The run's bodies would change the file under its other name.
+  if (file->links > 1) {
+    return "has more than one name (a hard link), so it cannot be the run's own temporary file";
+  }
+  const std::optional<FileIdentity>& command = run.command.commandFile;
+  if (command && file->SameFileAs(*command)) {
+    return "the same file as the command file " + run.command.commandFileName;
+  }
+  return {};
+}
 
 // The temporary file is locked before the report file is touched, so that a run blocked by
 // another one in the same output directory changes no file; the console shows the two files in
@@ -25,28 +45,40 @@ void OpenReportAndTemporaryFiles(Run& run) {
   const std::string reportLine = " Attempting to open " + f.reportName + " (report file)";
   std::string name = f.outputDirectory + "vek.xxx";
   const std::string temporaryLine = " Attempting to open " + name + " (temporary file)";
+  // The command file reached under the report's name loses that name before the report is made
+  // there, so it is never emptied; a bind mount, whose name cannot be removed, stops the run.
+  const bool reportIsCommandFile =
+      !f.reportName.empty() && files.SameFile(f.reportName, run.command.commandFileName);
   std::unique_ptr<File> temporary;
   const FileError opened = files.Open(name, OpenMode::kUpdate, &temporary);
-  // Two runs sharing an output directory would mix their bodies in one temporary file.
-  const bool blocked = opened == FileError::kNone && !temporary->TryLockExclusive();
-  if (opened != FileError::kNone || blocked) {
+  std::string refused;
+  if (opened == FileError::kNone) {
+    // Two runs sharing an output directory would mix their bodies in one temporary file.
+    refused = temporary->TryLockExclusive() ? RefusedTemporaryFile(run, *temporary)
+                                            : "another run holds this directory's temporary file";
+  }
+  if (opened != FileError::kNone || !refused.empty()) {
     temporary.reset();
     run.console.Line(reportLine);
     run.console.Line(temporaryLine);
-    if (blocked) {
-      Fail(Failure::kAccessError, name, "another run holds this directory's temporary file");
-    }
+    if (!refused.empty()) Fail(Failure::kAccessError, name, refused);
     Require(opened, name);
   }
   run.console.Line(reportLine);
+  FileError error = reportIsCommandFile ? files.Remove(f.reportName) : FileError::kNone;
   std::unique_ptr<File> report;
-  if (FileError error = files.Open(f.reportName, OpenMode::kReplace, &report);
-      error != FileError::kNone) {
+  if (error == FileError::kNone) error = files.Open(f.reportName, OpenMode::kReplace, &report);
+  if (error != FileError::kNone) {
     // Nothing was written to it yet: the run leaves no temporary file of its own behind.
     (void)files.Remove(name);
     temporary->Discard();
+    if (reportIsCommandFile) {
+      Fail(FailureFor(error), f.reportName,
+           "the same file as the command file " + run.command.commandFileName);
+    }
     Require(error, f.reportName, "no input file was named, and it names the report file");
   }
+  run.open.reportFile = report->Identity();
   run.open.report = std::make_unique<BufferedFileSink>(std::move(report), f.reportName);
   run.report.Attach(run.open.report.get());
   run.console.Line(temporaryLine);
@@ -54,18 +86,14 @@ void OpenReportAndTemporaryFiles(Run& run) {
   run.files.temporaryName = name;
 }
 
+// Removed without being emptied first, so that another name of the file keeps its bytes and a
+// kill leaves the old file or none; the file save makes under the name gets its access.
 void ClearCreatedFile(Run& run) {
-  const std::string& name = run.files.outputName;
-  run.console.Line(" Attempting to open " + name + " (output file)");
-  std::unique_ptr<File> file;
-  Require(run.platform.files.Open(name, OpenMode::kReplace, &file), name,
+  FileSettings& f = run.files;
+  run.console.Line(" Attempting to open " + f.outputName + " (output file)");
+  Require(run.platform.files.Clear(f.outputName, &f.clearedAccess), f.outputName,
           "no output file was named");
-  const FileError closed = file->Close();
-  file.reset();
-  // Removed even when the close failed, so that no emptied created file is left behind.
-  const FileError removed = run.platform.files.Remove(name);
-  Require(closed, name);
-  Require(removed, name);
+  f.clearedName = f.outputName;
 }
 
 // The source's damage as the report tells it: a read error is its failure, a bad or corrupt
@@ -95,6 +123,20 @@ SceneryHeader OpenSourceFile(Run& run) {
     StopWithMessage(run, kBadSourceMessage, name, "no such file");
   }
   Require(error, name, "no input file was named");
+  // Read whole now (a scenery holds at most 65,535 bytes; the header check refuses a longer
+  // file), so that whatever changes the file later, the run and its created file go by what the
+  // report read.
+  uint64_t length = 0;
+  Require(file->Length(&length), name);
+  if (length <= kMaximumFileLength) {
+    Body& bytes = run.open.sourceBytes;
+    bytes.resize(static_cast<size_t>(length));
+    size_t got = 0;
+    Require(file->ReadAt(0, bytes, &got), name);
+    bytes.resize(got);
+    (void)file->Close();
+    file = std::make_unique<SpanFile>(bytes);
+  }
   SceneryHeader header;
   if (SceneryDamage damage = ReadSceneryHeader(*file, header)) StopDamaged(run, damage);
   run.open.source = std::move(file);

@@ -62,6 +62,8 @@ void RunSave(Run& run) {
   std::unique_ptr<File> file;
   run.outcome.saved = false;
   Require(run.platform.files.Open(name, OpenMode::kWhole, &file), name, "no output file was named");
+  const FileSettings& f = run.files;
+  if (f.clearedAccess && name == f.clearedName) file->InheritAccess(*f.clearedAccess);
   BufferedFileSink out(std::move(file), name);
   try {
     WriteCreatedFile(run, out);

@@ -166,10 +166,9 @@ TEST(SaveTest, FailedWriteRemovesTheCreatedFile) {
          fs.InjectFailure("B.SCN", MemoryFileSystem::Operation::kWrite, FileError::kAccessError);
        },
        "Path/File access error at Ref: 6 (save)"},
-      // The report's own open and close of the created file comes first.
       {"failure at close",
        [](MemoryFileSystem& fs) {
-         fs.InjectFailure("B.SCN", MemoryFileSystem::Operation::kClose, FileError::kDiskFull, 2);
+         fs.InjectFailure("B.SCN", MemoryFileSystem::Operation::kClose, FileError::kDiskFull);
        },
        "Disk full at Ref: 6 (save)"},
       // The first save's whole file must not pass for the second's.
@@ -189,6 +188,26 @@ TEST(SaveTest, FailedWriteRemovesTheCreatedFile) {
     EXPECT_THAT(result.ConsoleLines(), Contains(c.notice)) << c.what;
     EXPECT_FALSE(fs.Exists("B.SCN")) << c.what;
     EXPECT_EQ(fs.FileBytes("A.SCN"), source) << c.what;
+  }
+}
+
+// The created file gets the access of the earlier one the report removed under its name, not a
+// name given after the report; an export file that of the file it replaces.
+TEST(SaveTest, CreatedFileKeepsTheAccessOfTheEarlierOne) {
+  const FileAccess earlier{0600, 1234, 5678};
+  for (const bool renamed : {false, true}) {
+    MemoryFileSystem fs;
+    fs.AddFile("B.SCN", "earlier");
+    fs.AddFile("E.EXP", "earlier");
+    fs.SetAccess("B.SCN", earlier);
+    fs.SetAccess("E.EXP", earlier);
+    std::vector<std::string> items = {"report", "export", "E.EXP", "2", "1", "save"};
+    if (renamed) items.insert(items.end() - 1, {"output", "C.SCN"});
+    const RunResult result = testing::RunJob(fs, Scenery({}).Build(), items);
+    ASSERT_EQ(result.status, 0) << result.console;
+    EXPECT_EQ(fs.Access(renamed ? "C.SCN" : "B.SCN"),
+              renamed ? MemoryFileSystem::kNewFileAccess : earlier);
+    EXPECT_EQ(fs.Access("E.EXP"), earlier);
   }
 }
 
