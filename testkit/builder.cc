@@ -193,7 +193,7 @@ SceneryBuilder& SceneryBuilder::Vor(std::string_view frequency, double east, dou
                                     int16_t range) {
   return Add({.cls = kNavaidClass,
               .form = Form::kBeacon,
-              .element = {.range = range, .east = east, .north = north, .type = 29},
+              .element = {.range = range, .east = east, .north = north, .type = kVorType},
               .frequency = FrequencyPair(frequency)});
 }
 
@@ -202,7 +202,7 @@ SceneryBuilder& SceneryBuilder::Ndb(std::string_view kilohertz, double east, dou
   const auto high = static_cast<uint8_t>(Piece(kilohertz, 0, 1) % 10);
   return Add({.cls = kNavaidClass,
               .form = Form::kBeacon,
-              .element = {.range = range, .east = east, .north = north, .type = 5},
+              .element = {.range = range, .east = east, .north = north, .type = kNdbType},
               .frequency = {ToBcd(Piece(kilohertz, 1, 2)), high}});
 }
 
@@ -261,7 +261,7 @@ std::vector<uint8_t> SceneryBuilder::Render(const Pending& pending) const {
       WriteWord(bytes, kCourseOffset, pending.course);
       break;
     case Form::kBeacon:
-      bytes = Head(20, element.range);
+      bytes = Head(kBeaconLength, element.range);
       WriteWord(bytes, 3, IntegerWord(north));
       WriteWord(bytes, 5, IntegerWord(east));
       bytes[kTypeOffset] = element.type;

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "scenery/blocks.h"
 #include "scenery/layout.h"
+#include "scenery/navaid.h"
 
 namespace vek {
 
@@ -29,11 +31,6 @@ struct ElementSpec {
   uint8_t colour = 0;  // written for polygons, rivers and lines only
   uint8_t type = 0;
   size_t length = 0;  // total record length; never shorter than the fields it holds
-};
-
-struct LinePoint {
-  int16_t first = 0;
-  int16_t second = 0;
 };
 
 // One record of class cls on its own, for library and export files; an unset position is

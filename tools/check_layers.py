@@ -18,7 +18,7 @@ ALLOWED = {
     "instructions": {"base", "scenery", "run", "instructions"},
     "driver": {"base", "scenery", "run", "instructions", "driver"},
     "tools": {"base", "scenery", "tools"},
-    "lsp": {"base", "scenery", "run", "instructions", "driver", "lsp"},
+    "lsp": {"base", "scenery", "run", "instructions", "driver", "tools", "lsp"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

@@ -129,23 +129,19 @@ class Console {
   virtual bool InputIsTerminal() = 0;
   // One typed line without its line end; nullopt at the end of input.
   virtual std::optional<std::string> ReadLine() = 0;
+  // For a program that speaks a protocol on standard input: waits for input and returns what
+  // has come, at most out.size() bytes; 0 at its end, or once a signal has asked the program to
+  // end. Whatever Write gave goes out with Flush.
+  virtual size_t ReadBytes(std::span<char> out) {
+    (void)out;
+    return 0;
+  }
+  // True when input waits, so that ReadBytes would not wait.
+  virtual bool InputWaiting() { return false; }
   // True once a signal has asked the run to end; a wait for a typed line ends then too.
   virtual bool Interrupted() { return false; }
   // Writes what waits to be shown; false once any console output could not be written.
   virtual bool Flush() { return true; }
-};
-
-// The bytes of a protocol spoken on standard input and output, as a language server speaks it.
-class ByteStream {
- public:
-  virtual ~ByteStream() = default;
-  // Waits for input and returns what has come, at most out.size() bytes; 0 at its end (or once
-  // a signal has asked the program to end).
-  virtual size_t Read(std::span<char> out) = 0;
-  // True when input waits to be read, so that a Read would not wait.
-  virtual bool InputWaiting() = 0;
-  // Writes all of data; false when it could not.
-  virtual bool Write(std::string_view data) = 0;
 };
 
 struct Platform {

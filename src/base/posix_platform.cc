@@ -406,9 +406,10 @@ class WholeFile : public PosixFile {
       (void)fchmod(fd_, names_->CreationMode());
       return;
     }
-    const bool owned = fchown(fd_, access_->user, access_->group) == 0 ||
-                       fchown(fd_, static_cast<uid_t>(-1), access_->group) == 0;
-    (void)owned;  // a group that cannot be given either leaves the creator's
+    if (fchown(fd_, access_->user, access_->group) != 0 &&
+        fchown(fd_, static_cast<uid_t>(-1), access_->group) != 0) {
+      // Neither could be given: the file keeps the run's owner and group.
+    }
     (void)fchmod(fd_, access_->mode & 0777);
   }
 
@@ -726,27 +727,17 @@ std::vector<DirectoryEntry> PosixFileSystem::List(std::string_view directory) {
   return entries;
 }
 
-size_t PosixStandardStreams::Read(std::span<char> out) {
+size_t PosixConsole::ReadBytes(std::span<char> out) {
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, out.data(), out.size());
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR || RecordedSignal() != 0) return 0;
+    if (errno != EINTR || Interrupted()) return 0;
   }
 }
 
-bool PosixStandardStreams::InputWaiting() {
+bool PosixConsole::InputWaiting() {
   pollfd input{STDIN_FILENO, POLLIN, 0};
   return poll(&input, 1, 0) > 0;
-}
-
-bool PosixStandardStreams::Write(std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, data.data(), data.size());
-    if (n < 0 && errno == EINTR && RecordedSignal() == 0) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace vek

@@ -17,6 +17,8 @@ class PosixConsole : public Console {
   bool OutputIsTerminal() override { return outputIsTerminal_; }
   bool InputIsTerminal() override { return inputIsTerminal_; }
   std::optional<std::string> ReadLine() override;
+  size_t ReadBytes(std::span<char> out) override;
+  bool InputWaiting() override;
   bool Interrupted() override;
   bool Flush() override;
 
@@ -27,14 +29,6 @@ class PosixConsole : public Console {
   bool outputIsTerminal_;
   bool inputIsTerminal_;
   bool lost_ = false;  // a write failed: the rest is dropped
-};
-
-// Standard input and output as one byte stream.
-class PosixStandardStreams : public ByteStream {
- public:
-  size_t Read(std::span<char> out) override;
-  bool InputWaiting() override;
-  bool Write(std::string_view data) override;
 };
 
 class NameCache;

@@ -13,8 +13,9 @@ namespace vek {
 // The console part of a fatal stop: a fresh line, an empty line, and the notice saying where.
 void ShowStopNotice(Run& run, Failure failure);
 
-// Carries out the arguments of the program (without its name) against the platform; returns
-// the process exit status: 0 done, 1 stopped, 2 a usage error, 3 done in part.
+// The program vek (its entry shape: base/program.h): carries out the arguments of the program
+// (without its name) against the platform; returns the process exit status: 0 done, 1 stopped,
+// 2 a usage error, 3 done in part.
 int RunVek(Platform& platform, std::span<const std::string_view> args);
 // The same for a command line given as one text, split at blanks and tabs into its arguments.
 int RunVek(Platform& platform, std::string_view commandLine);

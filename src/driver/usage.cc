@@ -1,5 +1,7 @@
 #include "driver/usage.h"
 
+#include "base/program.h"
+
 namespace vek {
 
 namespace {
@@ -42,8 +44,8 @@ constexpr std::string_view kHelp =
     "See vek(1) and share/doc/vek/commands.md for every instruction.\n";
 
 // The banner's name and version, as the run shows them, and the licence.
-constexpr std::string_view kVersion =
-    "VEK version 02\n"
+constexpr std::string_view kVersion = VEK_VERSION_TEXT
+    "\n"
     "Copyright (c) 2026 The VEK authors\n"
     "Free software under the MIT License (see LICENSE); there is NO WARRANTY.\n";
 

@@ -3,12 +3,12 @@
 #include "base/fatal.h"
 #include "base/items.h"
 #include "base/text.h"
-#include "instructions/generate/radio.h"
 #include "lsp/features.h"
 #include "lsp/layout.h"
 #include "lsp/manual.h"
 #include "scenery/colours.h"
 #include "scenery/layout.h"
+#include "scenery/navaid.h"
 
 namespace vek::lsp {
 
@@ -63,26 +63,17 @@ std::string Class(int value) {
 
 // The frequency the radio records make of a text, by their own pieces.
 std::string Frequency(std::string_view text) {
-  auto piece = [&](size_t first, size_t last) -> std::optional<int> {
-    try {
-      return FrequencyPiece(text, first, last);
-    } catch (const FatalStop&) {
-      return std::nullopt;
-    }
-  };
-  auto refused = [](std::optional<int> p) { return !p || *p < 0 || *p > 99; };
-  const std::optional<int> first = piece(2, 3);
-  const std::optional<int> second = piece(5, 6);
-  const std::optional<int> hundreds = piece(1, 1);
+  const FrequencyPieces station = StationFrequency(text);
   std::string megahertz = "refused by `atis`, `com` and `vor` (a piece is no digit pair)";
-  if (!refused(first) && !refused(second)) {
+  if (station.AreDigitPairs()) {
     char shown[32];
-    std::snprintf(shown, sizeof shown, "1%02d.%02d MHz", *first, *second);
+    std::snprintf(shown, sizeof shown, "1%02d.%02d MHz", station.pieces[0], station.pieces[1]);
     megahertz = std::string(shown) + " for `atis`, `com` and `vor`";
   }
+  const FrequencyPieces beacon = BeaconFrequency(kNdbType, text);
   std::string kilohertz = "refused by `ndb`";
-  if (!refused(first) && hundreds) {
-    kilohertz = std::to_string(*hundreds % 10 * 100 + *first) + " kHz for `ndb`";
+  if (beacon.AreDigitPairs()) {
+    kilohertz = std::to_string(beacon.pair[1] * 100 + beacon.pieces[0]) + " kHz for `ndb`";
   }
   return megahertz + "; " + kilohertz;
 }

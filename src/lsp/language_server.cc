@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "base/program.h"
 #include "lsp/framing.h"
 #include "lsp/server.h"
+#include "tools/command_output.h"
 
 namespace vek::lsp {
 
@@ -25,7 +27,7 @@ constexpr std::string_view kHelp =
     "Exit status: 0 after shutdown and exit; 1 after an exit without shutdown or\n"
     "the end of input; 2 wrong arguments. See vek-lsp(1) for setting up editors.\n";
 
-constexpr std::string_view kVersion = "vek-lsp (VEK version 02)\n";
+constexpr std::string_view kVersion = "vek-lsp (" VEK_VERSION_TEXT ")\n";
 
 // Input read in one go at most, so that a flood of messages is still answered in turn.
 constexpr size_t kBlockBytes = 64 * 1024;
@@ -33,22 +35,19 @@ constexpr size_t kBatchBytes = 1024 * 1024;
 
 }  // namespace
 
-int RunLanguageServer(std::span<const std::string_view> args, Platform& platform,
-                      ByteStream& stream) {
+int RunVekLsp(Platform& platform, std::span<const std::string_view> args) {
   Console& console = platform.console;
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    console.Write(kHelp);
-    return 0;
+    return WriteCommandOutput(console, "vek-lsp", 0, kHelp, {});
   }
   if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
-    console.Write(kVersion);
-    return 0;
+    return WriteCommandOutput(console, "vek-lsp", 0, kVersion, {});
   }
   for (std::string_view arg : args) {
     if (arg != "--stdio") {
-      console.WriteError("vek-lsp: unknown argument '" + std::string(arg) + "'");
-      console.WriteError("Try 'vek-lsp --help'.");
-      return 2;
+      return WriteCommandOutput(
+          console, "vek-lsp", 2, {},
+          "vek-lsp: unknown argument '" + std::string(arg) + "'\nTry 'vek-lsp --help'.\n");
     }
   }
 
@@ -59,26 +58,17 @@ int RunLanguageServer(std::span<const std::string_view> args, Platform& platform
     // What waits already joins the batch, so that a cancellation meets its request.
     size_t batch = 0;
     do {
-      const size_t got = stream.Read(block);
+      const size_t got = console.ReadBytes(block);
       ended = got == 0;
       reader.Feed({block.data(), got});
       batch += got;
-    } while (!ended && batch < kBatchBytes && stream.InputWaiting());
+    } while (!ended && batch < kBatchBytes && console.InputWaiting());
     std::vector<Frame> frames;
     while (std::optional<Frame> frame = reader.Next()) frames.push_back(std::move(*frame));
     server.Receive(frames);
-    for (const std::string& body : server.TakeOutput()) {
-      if (!stream.Write(FrameMessage(body))) {
-        console.WriteError("vek-lsp: standard output cannot be written");
-        return 1;
-      }
-    }
-    const std::string log = server.TakeLog();
-    for (size_t at = 0; at < log.size();) {
-      const size_t end = log.find('\n', at);
-      console.WriteError(std::string_view(log).substr(at, end - at));
-      at = end + 1;
-    }
+    std::string out;
+    for (const std::string& body : server.TakeOutput()) out += FrameMessage(body);
+    if (WriteCommandOutput(console, "vek-lsp", 0, out, server.TakeLog()) != 0) return 1;
   }
   return server.exited() ? server.exitStatus() : 1;
 }

@@ -8,11 +8,10 @@
 
 namespace vek::lsp {
 
-// Arguments without the program name. Speaks the protocol on the stream until "exit" or the end
-// of input; the console writes help and version, and standard error gets what was skipped.
-// Returns the exit status: 0 after "shutdown" and "exit", 1 after an exit without "shutdown",
-// the end of input or a stream that cannot be written, 2 wrong arguments.
-int RunLanguageServer(std::span<const std::string_view> args, Platform& platform,
-                      ByteStream& stream);
+// The program's entry (base/program.h). Speaks the protocol on the console's standard input and
+// output until "exit" or the end of input; standard error gets what was skipped. Returns the
+// exit status: 0 after "shutdown" and "exit", 1 after an exit without "shutdown", the end of
+// input or an output that cannot be written, 2 wrong arguments.
+int RunVekLsp(Platform& platform, std::span<const std::string_view> args);
 
 }  // namespace vek::lsp

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/program.h"
 #include "lsp/features.h"
 #include "lsp/uri.h"
 
@@ -22,8 +23,6 @@ constexpr int kRequestCancelled = -32800;
 struct InvalidParams {
   std::string message;
 };
-
-constexpr std::string_view kVersion = "02";
 
 Position PositionOf(const Json& position) {
   return {position.at("line").get<int>(), position.at("character").get<int>()};
@@ -180,7 +179,7 @@ Json Server::Initialize(const Json& params) {
             {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
             {"documentSymbolProvider", true},
             {"semanticTokensProvider", {{"legend", TokenLegend()}, {"full", true}}}}},
-          {"serverInfo", {{"name", "vek-lsp"}, {"version", kVersion}}}};
+          {"serverInfo", {{"name", "vek-lsp"}, {"version", VEK_VERSION}}}};
 }
 
 Server::Open& Server::DocumentOf(const Json& params) {

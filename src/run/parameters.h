@@ -18,8 +18,6 @@ struct SceneryCentre {
   std::optional<CoordinateBytes> northBytes;
 };
 
-using WordBytes = std::array<uint8_t, 2>;
-
 inline constexpr int kCustomValueCount = 20;
 inline constexpr int kMessageCount = 3;
 

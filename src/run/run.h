@@ -13,6 +13,7 @@
 #include "base/channel.h"
 #include "base/fatal.h"
 #include "base/platform.h"
+#include "base/program.h"
 #include "run/parameters.h"
 #include "scenery/colours.h"
 #include "scenery/store.h"
@@ -21,7 +22,7 @@ namespace vek {
 
 inline constexpr int kItemSlots = 500;
 inline constexpr std::string_view kBanner =
-    " VEK version 02  Scenery batch editor, free software without any warranty.";
+    " " VEK_VERSION_TEXT "  Scenery batch editor, free software without any warranty.";
 inline constexpr std::string_view kReportFirstMessage =
     "REPORT command must preceed any requests for changes or additions";
 

@@ -1,5 +1,6 @@
 #include "scenery/encoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,6 +47,11 @@ int32_t DecodeIntegerWord(std::span<const uint8_t, 2> bytes) {
   return ReadSignedWord(bytes, 0) + 16384;
 }
 
+WordBytes IntegerWordOf(const std::optional<CoordinateBytes>& coordinate) {
+  if (!coordinate) return {0, 0};
+  return {(*coordinate)[2], (*coordinate)[3]};
+}
+
 int16_t ReadSignedWord(std::span<const uint8_t> bytes, size_t offset) {
   return static_cast<int16_t>(ReadUnsignedWord(bytes, offset));
 }
@@ -63,9 +69,14 @@ void WriteWord(std::span<uint8_t> bytes, size_t offset, int32_t n) {
   if (offset + 1 < bytes.size()) bytes[offset + 1] = static_cast<uint8_t>(word >> 8);
 }
 
+WordBytes WordOf(int32_t n) {
+  WordBytes word{};
+  WriteWord(word, 0, n);
+  return word;
+}
+
 uint8_t ToBcd(int32_t n) {
-  if (n < 0) n = 0;
-  if (n > 99) n = 99;
+  n = std::clamp(n, kDigitPairValues.lowest, kDigitPairValues.highest);
   return static_cast<uint8_t>(16 * (n / 10) + n % 10);
 }
 

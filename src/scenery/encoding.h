@@ -3,12 +3,24 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace vek {
 
 using CoordinateBytes = std::array<uint8_t, 4>;
+using WordBytes = std::array<uint8_t, 2>;
+
+// The numbers a field can hold; a value outside them refuses the instruction that would write it.
+struct ValueRange {
+  int32_t lowest;
+  int32_t highest;
+  constexpr bool Holds(int32_t value) const { return value >= lowest && value <= highest; }
+};
+inline constexpr ValueRange kByteValues{0, 255};
+inline constexpr ValueRange kDigitPairValues{0, 99};
+inline constexpr ValueRange kSignedWordValues{-32768, 32767};
 
 // Coordinate: signed 32-bit v, value v / 65536 + 16384.
 double DecodeCoordinate(std::span<const uint8_t, 4> bytes);
@@ -18,12 +30,15 @@ CoordinateBytes EncodeCoordinate(double x);
 
 // Integer word: the high 16 bits of a coordinate, value w + 16384.
 int32_t DecodeIntegerWord(std::span<const uint8_t, 2> bytes);
+// The integer word of a coordinate (its bytes 2 and 3); no coordinate gives 0, 0.
+WordBytes IntegerWordOf(const std::optional<CoordinateBytes>& coordinate);
 
 // Bytes past the end of the span read as 0, as bytes past the end of a file do.
 int16_t ReadSignedWord(std::span<const uint8_t> bytes, size_t offset);
 uint16_t ReadUnsignedWord(std::span<const uint8_t> bytes, size_t offset);
 // Writes n MOD 65536 low byte first; bytes that would fall past the end are not written.
 void WriteWord(std::span<uint8_t> bytes, size_t offset, int32_t n);
+WordBytes WordOf(int32_t n);
 
 // BCD digit pair: tens digit in the high nibble. Defined for 0 to 99; other numbers are held to
 // 0 or 99, so the byte is always a digit pair (callers refuse such numbers first).

@@ -20,6 +20,9 @@ inline constexpr int kGateClass = 8;
 inline constexpr int kBuildingClass = 9;
 
 inline constexpr size_t kSizeWordOffset = 0;
+// Header bytes 2 to 7 are not interpreted, nor those from 34 up to chain 1.
+inline constexpr size_t kHeaderGapOffset = 2;
+inline constexpr size_t kHeaderGapLength = 6;
 inline constexpr size_t kCentreEastOffset = 26;
 inline constexpr size_t kCentreNorthOffset = 30;
 // The header must hold its own fields: size word, chain offsets and centre.
@@ -63,18 +66,24 @@ inline constexpr std::array<ClassLayout, kClassCount + 1> kClassLayouts = {{
     {"building [9]", 19, 27, -1, 58},
 }};
 
-// Line point list: point k at 26 + 5k, and the byte after it says whether another follows.
+// The colour number of an element: the low four bits of its colour byte.
+constexpr uint8_t ColourNumber(uint8_t colourByte) {
+  return static_cast<uint8_t>(colourByte & 0x0F);
+}
+
+// Line point list: point k at 26 + 5k, two words, and the byte after it says whether another
+// follows.
 inline constexpr size_t kFirstPoint = 26;
 inline constexpr size_t kPointStride = 5;
+inline constexpr size_t kPointLength = 4;
 inline constexpr uint8_t kDottedNext = 0x41;
 inline constexpr uint8_t kPlainNext = 0x40;
 inline constexpr uint8_t kPlainNextAlternate = 0xC0;
 inline constexpr uint8_t kLastPoint = 0x00;
 
-// ILS navaid as the search and the report recognise it.
-inline constexpr size_t kIlsLength = 24;
-inline constexpr uint8_t kIlsType = 0x4F;  // "O"
-inline constexpr size_t kFrequencyOffset = 10;
-inline constexpr size_t kCourseOffset = 20;
+constexpr size_t PointOffset(size_t k) { return kFirstPoint + kPointStride * k; }
+constexpr bool AnotherPointFollows(uint8_t flag) {
+  return flag == kDottedNext || flag == kPlainNext || flag == kPlainNextAlternate;
+}
 
 }  // namespace vek

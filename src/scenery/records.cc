@@ -1,10 +1,22 @@
 #include "scenery/records.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "scenery/navaid.h"
 
 namespace vek {
+
+namespace {
+
+// Where a record keeps its coordinates: a gate made by "patch" is a polygon copy.
+const ClassLayout& PositionLayout(int cls, bool altered) {
+  return kClassLayouts[static_cast<size_t>(altered && cls == kGateClass ? kPolygonClass : cls)];
+}
+
+}  // namespace
 
 RecordStep ClassifyRecord(std::span<const uint8_t> window, uint32_t position, uint64_t fileLength) {
   uint8_t code = window[0];
@@ -34,29 +46,37 @@ bool IsReadableSource(uint64_t fileLength, uint16_t chainOneOffset) {
          chainOneOffset >= kMinimumHeaderLength;
 }
 
+bool IsAltered(std::span<const uint8_t> record) {
+  return record.size() >= kMarkerOffset + kAlteredSignatureLength &&
+         std::equal(kAlteredMarker.begin(), kAlteredMarker.begin() + kAlteredSignatureLength,
+                    record.begin() + kMarkerOffset);
+}
+
 ElementView DescribeElement(int cls, std::span<const uint8_t> window) {
-  const ClassLayout& layout = kClassLayouts[static_cast<size_t>(cls)];
   ElementView view;
-  view.altered = window[kMarkerOffset] == kAlteredMarker[0] &&
-                 window[kMarkerOffset + 1] == kAlteredMarker[1] &&
-                 window[kMarkerOffset + 2] == kAlteredMarker[2];
-  view.east = DecodeCoordinate(window.subspan(layout.eastOffset).first<4>());
-  view.north = DecodeCoordinate(window.subspan(layout.northOffset).first<4>());
+  view.altered = IsAltered(window);
+  const ClassLayout& layout = PositionLayout(cls, view.altered);
   if (view.altered && cls == kNavaidClass) {
     // A radio record made by this system keeps its position in integer words.
-    view.north = DecodeIntegerWord(window.subspan(3).first<2>());
-    view.east = DecodeIntegerWord(window.subspan(5).first<2>());
-  } else if (view.altered && cls == kGateClass) {
-    // A gate made by "patch" is a polygon copy.
-    view.east = DecodeCoordinate(window.subspan(11).first<4>());
-    view.north = DecodeCoordinate(window.subspan(19).first<4>());
+    view.north = DecodeIntegerWord(window.subspan(kNorthWordOffset).first<2>());
+    view.east = DecodeIntegerWord(window.subspan(kEastWordOffset).first<2>());
+  } else {
+    view.east = DecodeCoordinate(window.subspan(layout.eastOffset).first<4>());
+    view.north = DecodeCoordinate(window.subspan(layout.northOffset).first<4>());
   }
   view.range = ReadSignedWord(window, kRangeOffset);
-  if (layout.colourOffset >= 0) {
-    view.color = static_cast<int16_t>(window[static_cast<size_t>(layout.colourOffset)] & 0x0F);
+  const ClassLayout& own = kClassLayouts[static_cast<size_t>(cls)];
+  if (own.colourOffset >= 0) {
+    view.color = ColourNumber(window[static_cast<size_t>(own.colourOffset)]);
   }
   view.type = window[kTypeOffset];
   return view;
+}
+
+size_t PositionEnd(int cls, bool altered) {
+  if (altered && cls == kNavaidClass) return kEastWordOffset + 2;
+  const ClassLayout& layout = PositionLayout(cls, altered);
+  return std::max(layout.eastOffset, layout.northOffset) + 4;
 }
 
 }  // namespace vek

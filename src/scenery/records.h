@@ -2,6 +2,7 @@
 // position, colour and altered state of an element, from the window read at its start.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -29,6 +30,9 @@ std::string CorruptFileMessage(uint8_t code, uint32_t position);
 // A source the report can read: 50 to 65,535 bytes with a header that holds its own fields.
 bool IsReadableSource(uint64_t fileLength, uint16_t chainOneOffset);
 
+// True when bytes 23 to 25 hold the altered-element marker.
+bool IsAltered(std::span<const uint8_t> record);
+
 struct ElementView {
   bool altered = false;
   double east = 0;
@@ -39,5 +43,7 @@ struct ElementView {
 };
 
 ElementView DescribeElement(int cls, std::span<const uint8_t> window);
+// How many bytes a record must hold for the position DescribeElement gives to be its own.
+size_t PositionEnd(int cls, bool altered);
 
 }  // namespace vek

@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "base/span_file.h"
+#include "scenery/blocks.h"
 #include "scenery/colours.h"
 #include "scenery/encoding.h"
+#include "scenery/navaid.h"
 #include "scenery/records.h"
 #include "scenery/walk.h"
 
@@ -81,35 +83,21 @@ std::string ColourText(uint8_t value) {
   return text;
 }
 
-bool BytesAre(std::span<const uint8_t> bytes, size_t offset,
-              std::initializer_list<uint8_t> expected) {
-  return offset + expected.size() <= bytes.size() &&
-         std::equal(expected.begin(), expected.end(), bytes.begin() + offset);
-}
-
 void AddColour(std::vector<Field>& fields, std::string key, uint8_t value) {
   fields.push_back({std::move(key), ColourText(value), std::to_string(value)});
 }
 
-// The time-of-day colours of a line or area colour block that this system wrote after the
-// altered-element marker.
-void AddColourBlock(std::vector<Field>& fields, int cls, std::span<const uint8_t> r) {
-  if (cls == kLineClass && BytesAre(r, 28, {0x23, 0x0C, 0x00, 0x8C, 0x02, 0x04, 0x00, 0x12}) &&
-      BytesAre(r, 40, {0x23, 0x0C, 0x00, 0x8C, 0x02, 0x02, 0x00, 0x12}) &&
-      BytesAre(r, 49, {0x0B, 0x05, 0x00, 0x12}) && r.size() > 53) {
-    AddColour(fields, "day", r[53]);
-    AddColour(fields, "dusk", r[48]);
-    AddColour(fields, "night", r[36]);
-  } else if ((cls == kPolygonClass || cls == kRiverClass) &&
-             BytesAre(r, 28, {0x23, 0x0F, 0x00, 0x8C, 0x02, 0x04, 0x00, 0x25, 0xE2, 0x02}) &&
-             BytesAre(r, 43, {0x23, 0x0F, 0x00, 0x8C, 0x02, 0x02, 0x00, 0x25, 0xE2, 0x02}) &&
-             BytesAre(r, 55, {0x0B, 0x08, 0x00, 0x25, 0xE2, 0x02}) && r.size() > 61) {
-    AddColour(fields, "day", r[61]);
-    AddColour(fields, "dusk", r[53]);
-    AddColour(fields, "night", r[38]);
-  } else if (cls == kGateClass && r.size() > 31) {
-    // A polygon copy made by "patch": the colour byte moved from 26 to 31.
-    AddColour(fields, "colour", r[31] & 0x0F);
+// The time-of-day colours of the block this system wrote in place of a colour command, or the
+// colour of a polygon copy "patch" added to the gates.
+void AddAlteredColours(std::vector<Field>& fields, int cls, std::span<const uint8_t> r) {
+  if (const std::optional<TimeOfDayColours> block = ReadColourBlock(cls, r)) {
+    AddColour(fields, "day", block->day);
+    AddColour(fields, "dusk", block->dusk);
+    AddColour(fields, "night", block->night);
+  } else if (cls == kGateClass) {
+    if (const std::optional<uint8_t> colour = PatchCopyColour(r)) {
+      AddColour(fields, "colour", ColourNumber(*colour));
+    }
   }
 }
 
@@ -120,41 +108,36 @@ void AddFrequency(std::vector<Field>& fields, std::span<const uint8_t> r, size_t
   fields.push_back({"frequency", digits, Quoted(digits)});
 }
 
-void AddNavaid(std::vector<Field>& fields, std::span<const uint8_t> r, bool altered) {
-  auto kind = [&fields](std::string_view name) {
-    fields.push_back({"kind", std::string(name), Quoted(name)});
-  };
-  if (altered) {
-    kind("radio");
-    AddFrequency(fields, r, 31);
-  } else if (r.size() == kIlsLength && r[kTypeOffset] == kIlsType) {
-    kind("ILS");
-    AddFrequency(fields, r, kFrequencyOffset);
-    // As the ILS search takes it: a third of the course word, to the nearest degree.
-    const double course = std::nearbyint(ReadSignedWord(r, kCourseOffset) / 3.0);
-    fields.push_back({"course", JsonNumber(course), JsonNumber(course)});
-  } else if (r.size() == 20 && r[kTypeOffset] == 29) {
-    kind("VOR");
-    AddFrequency(fields, r, kFrequencyOffset);
-  } else if (r.size() == 20 && r[kTypeOffset] == 5) {
-    kind("NDB");
-    const std::string khz = NdbFrequency(r[10], r[11]);
+void AddNavaid(std::vector<Field>& fields, std::span<const uint8_t> r) {
+  const NavaidKind kind = KindOfNavaid(r, r.size());
+  if (kind == NavaidKind::kOther) return;
+  const std::string_view name = KindName(kind);
+  fields.push_back({"kind", std::string(name), Quoted(name)});
+  const size_t at = FrequencyOffset(kind);
+  if (kind == NavaidKind::kNdb) {
+    const std::string khz = NdbFrequency(r[at], r[at + 1]);
     fields.push_back({"frequency", khz + " kHz", Quoted(khz)});
+    return;
+  }
+  AddFrequency(fields, r, at);
+  if (kind == NavaidKind::kIls) {
+    // As the ILS search takes it: to the nearest degree.
+    const double course = std::nearbyint(IlsCourse(r));
+    fields.push_back({"course", JsonNumber(course), JsonNumber(course)});
   }
 }
 
 // A line's points as "taxi" follows them: point k at 26 + 5k while the byte after the point
 // before says another follows.
 void AddPoints(std::vector<Field>& fields, std::span<const uint8_t> r) {
-  if (r.size() < kFirstPoint + 4) return;
+  if (r.size() < PointOffset(0) + kPointLength) return;
   int points = 1;
   int dotted = 0;
-  for (size_t flag = kFirstPoint + 4; flag < r.size(); flag += kPointStride) {
-    const uint8_t f = r[flag];
-    if (f != kDottedNext && f != kPlainNext && f != kPlainNextAlternate) break;
-    if (flag + 1 + 4 > r.size()) break;
+  for (size_t k = 0; PointOffset(k) + kPointLength < r.size(); ++k) {
+    const uint8_t flag = r[PointOffset(k) + kPointLength];
+    if (!AnotherPointFollows(flag) || PointOffset(k + 1) + kPointLength > r.size()) break;
     ++points;
-    if (f == kDottedNext) ++dotted;
+    if (flag == kDottedNext) ++dotted;
   }
   fields.push_back({"points", std::to_string(points), std::to_string(points)});
   fields.push_back({"dotted", std::to_string(dotted), std::to_string(dotted)});
@@ -173,17 +156,16 @@ std::vector<Field> RecordFields(int cls, std::span<const uint8_t> r) {
     const std::string type = std::to_string(r[kTypeOffset]);
     fields.push_back({"type", type, type});
   }
-  const bool altered =
-      BytesAre(r, kMarkerOffset, {kAlteredMarker[0], kAlteredMarker[1], kAlteredMarker[2]});
+  const bool altered = IsAltered(r);
   // Shown in the text only when set; JSON always has it.
   fields.push_back({"altered", "", altered ? "true" : "false"});
 
-  if (cls == kNavaidClass) AddNavaid(fields, r, altered);
+  if (cls == kNavaidClass) AddNavaid(fields, r);
   const ClassLayout& layout = kClassLayouts[static_cast<size_t>(cls)];
   if (altered) {
-    AddColourBlock(fields, cls, r);
+    AddAlteredColours(fields, cls, r);
   } else if (layout.colourOffset >= 0 && r.size() > static_cast<size_t>(layout.colourOffset)) {
-    AddColour(fields, "colour", r[static_cast<size_t>(layout.colourOffset)] & 0x0F);
+    AddColour(fields, "colour", ColourNumber(r[static_cast<size_t>(layout.colourOffset)]));
   }
   if (cls == kLineClass && !altered) AddPoints(fields, r);
 
@@ -191,10 +173,7 @@ std::vector<Field> RecordFields(int cls, std::span<const uint8_t> r) {
   std::array<uint8_t, 64> window{};
   std::copy_n(r.begin(), std::min(r.size(), window.size()), window.begin());
   const ElementView view = DescribeElement(cls, window);
-  size_t needed = std::max(layout.eastOffset, layout.northOffset) + 4;
-  if (altered && cls == kNavaidClass) needed = 7;
-  if (altered && cls == kGateClass) needed = 23;
-  if (r.size() >= needed) {
+  if (r.size() >= PositionEnd(cls, altered)) {
     fields.push_back({"east", Coordinate(view.east), JsonNumber(view.east)});
     fields.push_back({"north", Coordinate(view.north), JsonNumber(view.north)});
   }
@@ -271,7 +250,7 @@ void HeaderText(const DumpedScenery& s, bool offsets, std::string& out) {
   out += "  east " + Coordinate(DecodeCoordinate(std::span(h).subspan<kCentreEastOffset, 4>()));
   out += "  north " + Coordinate(DecodeCoordinate(std::span(h).subspan<kCentreNorthOffset, 4>()));
   out += '\n';
-  HexLines(out, "  ", std::span(h).subspan(2, 6), 2);
+  HexLines(out, "  ", std::span(h).subspan(kHeaderGapOffset, kHeaderGapLength), kHeaderGapOffset);
   HexLines(out, "  ", std::span(h).subspan(kMinimumHeaderLength), kMinimumHeaderLength);
 }
 

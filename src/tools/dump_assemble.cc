@@ -114,7 +114,7 @@ class Assembler {
   std::array<HeaderWord, kClassCount + 1> offsets_{};
   int centreLine_ = 0;
   std::array<uint8_t, 8> centre_{};
-  std::vector<uint8_t> headerBytes_;  // offsets 2 to 7, then 34 onwards
+  std::vector<uint8_t> headerBytes_;  // the header gap at 2, then the bytes from 34 onwards
   int chain_ = 0;
   std::array<TextChain, kClassCount + 1> chains_{};
   bool inRecord_ = false;
@@ -125,7 +125,8 @@ class Assembler {
 };
 
 size_t Assembler::Total() const {
-  const size_t headerTail = headerBytes_.size() > 6 ? headerBytes_.size() - 6 : 0;
+  const size_t headerTail =
+      headerBytes_.size() > kHeaderGapLength ? headerBytes_.size() - kHeaderGapLength : 0;
   return kMinimumHeaderLength + headerTail + contentBytes_ + static_cast<size_t>(chain_);
 }
 
@@ -203,7 +204,7 @@ void Assembler::CheckHeader() {
       lacks("offset " + std::to_string(cls) + " line");
   }
   if (centreLine_ == 0) lacks("centre line");
-  if (headerBytes_.size() < 6) {
+  if (headerBytes_.size() < kHeaderGapLength) {
     Fail(headerLine_, "the header gives " + std::to_string(headerBytes_.size()) +
                           " of its six bytes at offsets 2 to 7");
   }
@@ -303,9 +304,9 @@ std::vector<uint8_t> Assembler::Build() {
       break;
   }
   std::vector<uint8_t> file(kMinimumHeaderLength, 0);
-  std::copy_n(headerBytes_.begin(), 6, file.begin() + 2);
+  std::copy_n(headerBytes_.begin(), kHeaderGapLength, file.begin() + kHeaderGapOffset);
   std::copy(centre_.begin(), centre_.end(), file.begin() + kCentreEastOffset);
-  file.insert(file.end(), headerBytes_.begin() + 6, headerBytes_.end());
+  file.insert(file.end(), headerBytes_.begin() + kHeaderGapLength, headerBytes_.end());
   const size_t headerLength = file.size();
   std::array<size_t, kClassCount + 1> starts{};
   if (part_ == Part::kRaw) {

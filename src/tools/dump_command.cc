@@ -6,7 +6,9 @@
 
 #include "base/fatal.h"
 #include "base/items.h"
+#include "base/program.h"
 #include "scenery/walk.h"
+#include "tools/command_output.h"
 #include "tools/dump.h"
 #include "tools/dump_assemble.h"
 
@@ -23,7 +25,7 @@ constexpr std::string_view kHelp =
     "fields and its bytes in hexadecimal. --offsets adds each element's file offset; --json\n"
     "prints the same as one JSON document. --assemble writes the scenery file a text describes\n"
     "(TEXT - reads standard input; OUTPUT - writes to standard output).\n";
-constexpr std::string_view kVersion = "vek-dump (VEK version 02)\n";
+constexpr std::string_view kVersion = "vek-dump (" VEK_VERSION_TEXT ")\n";
 // Longer lines are no text this program wrote, and are not held in memory.
 constexpr size_t kLongestLine = 1 << 20;
 
@@ -220,6 +222,13 @@ int RunDumpCommand(std::span<const std::string_view> args, Platform& platform, s
     errors += "vek-dump: " + f.where + ": " + std::string(TrimBlanks(f.message)) + "\n";
   }
   return status;
+}
+
+int RunVekDump(Platform& platform, std::span<const std::string_view> args) {
+  std::string out;
+  std::string errors;
+  const int status = RunDumpCommand(args, platform, out, errors);
+  return WriteCommandOutput(platform.console, "vek-dump", status, out, errors);
 }
 
 }  // namespace vek

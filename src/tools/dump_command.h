@@ -15,5 +15,7 @@ namespace vek {
 // asked the program to end before the scenery was written), 2 wrong arguments.
 int RunDumpCommand(std::span<const std::string_view> args, Platform& platform, std::string& out,
                    std::string& errors);
+// The program: the command, its output and messages on the console (base/program.h).
+int RunVekDump(Platform& platform, std::span<const std::string_view> args);
 
 }  // namespace vek

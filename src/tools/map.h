@@ -1,6 +1,8 @@
 // A scenery file drawn as a map: every element at its east and north position, read through
 // the same record model as the report, so a file the report refuses is refused here with the
-// same message. A comparison draws a created file over its source.
+// same message. A comparison draws a created file over its source. map.cc makes the maps from
+// the reading (map_read.h), the pairing (map_pairing.h), the SVG writer (map_svg.h) and the
+// legend (map_legend.h); map_command.cc is the command.
 #pragma once
 
 #include <cstdint>
@@ -47,5 +49,7 @@ std::string DefaultMapName(std::string_view sceneryName, std::string_view ending
 // a signal has asked that.
 int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std::string& out,
                   std::string& errors, const std::function<bool()>& interrupted = {});
+// The program: the command, its output and messages on the console (base/program.h).
+int RunVekMap(Platform& platform, std::span<const std::string_view> args);
 
 }  // namespace vek

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "lsp/framing.h"
+#include "lsp/language_server.h"
 #include "support/process.h"
+#include "testkit/memory_platform.h"
 
 namespace vek::lsp {
 namespace {
@@ -53,6 +55,16 @@ TEST(LanguageServerBinaryTest, ExitStatuses) {
   EXPECT_EQ(wrong.exitStatus, 2);
   EXPECT_EQ(wrong.errors, "vek-lsp: unknown argument '--tcp'\nTry 'vek-lsp --help'.\n");
   EXPECT_EQ(wrong.output, "");
+}
+
+TEST(LanguageServerBinaryTest, OutputThatCannotBeWrittenFailsIt) {
+  MemoryFileSystem fs;
+  ScriptedConsole console;
+  console.outputFails = true;
+  Platform platform{console, fs};
+  const std::string_view args[] = {"--version"};
+  EXPECT_EQ(RunVekLsp(platform, args), 1);
+  EXPECT_EQ(console.errors, "vek-lsp: standard output: cannot be written\n");
 }
 
 }  // namespace

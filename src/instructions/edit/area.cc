@@ -1,38 +1,17 @@
 #include "instructions/edit/area.h"
 
-#include <array>
 #include <cstdint>
 
 #include "base/text.h"
 #include "instructions/edit/checks.h"
 #include "run/args.h"
 #include "run/screen.h"
-#include "scenery/encoding.h"
+#include "scenery/blocks.h"
 #include "scenery/layout.h"
 
 namespace vek {
 
 namespace {
-
-constexpr size_t kAreaColourOffset = 26;
-constexpr size_t kAreaColourEnd = 28;  // the colour command 25 E2 02 cc 00 ends here
-constexpr size_t kAreaColourBlockLength = 40;
-
-void AppendAreaColourBlock(Body& out, const ParameterState& p) {
-  const auto night = static_cast<uint8_t>(p.nightColour);
-  const auto dusk = static_cast<uint8_t>(p.duskColour);
-  const auto day = static_cast<uint8_t>(p.dayColour);
-  const std::array<uint8_t, kAreaColourBlockLength> block = {
-      0x0B, 0x05, 0x00, 0x58,  0x58,              // altered-element marker
-      0x23, 0x0F, 0x00, 0x8C,  0x02, 0x04, 0x00,  // night group
-      0x25, 0xE2, 0x02, night, 0x00,              //
-      0x0B, 0x17, 0x00,                           //
-      0x23, 0x0F, 0x00, 0x8C,  0x02, 0x02, 0x00,  // dusk group
-      0x25, 0xE2, 0x02, dusk,  0x00,              //
-      0x0B, 0x08, 0x00,                           // day group
-      0x25, 0xE2, 0x02, day,   day};
-  out.insert(out.end(), block.begin(), block.end());
-}
 
 void SelectAreas(Run& run, int cls) {
   ParameterState& p = run.parameters;
@@ -66,16 +45,12 @@ void SelectAreas(Run& run, int cls) {
 
 void ChangeAreaColours(Run& run, int cls, int number) {
   if (SkipColourChange(run, cls, number)) return;
-  const ParameterState& p = run.parameters;
   Body& body = run.body;
   run.store.GetElement(cls, number, body);
-  if (CheckBodyLength(run, body, kAreaColourEnd)) return;
+  if (CheckBodyLength(run, body, ColourCommandEnd(cls))) return;
 
   Body& rebuilt = run.rebuilt;
-  rebuilt.assign(body.begin(), body.begin() + kMarkerOffset);
-  AppendAreaColourBlock(rebuilt, p);
-  rebuilt.insert(rebuilt.end(), body.begin() + kAreaColourEnd, body.end());
-  WriteWord(rebuilt, kLengthOffset, static_cast<int32_t>(rebuilt.size()));
+  WriteRecoloured(cls, body, CheckedColours(run.parameters), rebuilt);
   run.store.StoreElement(cls, number, rebuilt,
                          static_cast<int32_t>(rebuilt.size()) - static_cast<int32_t>(body.size()));
 }
@@ -96,14 +71,8 @@ void PatchInstruction(Run& run) {
     run.store.GetElement(kPolygonClass, i, polygon);
     if (CheckBodyLength(run, polygon, kAreaColourOffset + 1)) continue;
     polygon[kAreaColourOffset] = static_cast<uint8_t>(newColour);
-
-    // The copy carries the marker in front of the polygon's own colour command.
     Body& copy = run.rebuilt;
-    copy.assign(polygon.begin(), polygon.begin() + kMarkerOffset);
-    copy.insert(copy.end(), kAlteredMarker.begin(), kAlteredMarker.end());
-    copy.insert(copy.end(), polygon.begin() + kMarkerOffset, polygon.end());
-    WriteWord(copy, kLengthOffset,
-              ReadUnsignedWord(copy, kLengthOffset) + static_cast<int32_t>(kAlteredMarker.size()));
+    WritePatchCopy(polygon, copy);
     run.store.AppendElement(kGateClass, copy);
     SetElementRange(run, kPolygonClass, i, 0);
   }

@@ -5,7 +5,9 @@
 #include "base/text.h"
 #include "run/diagnostics.h"
 #include "run/screen.h"
+#include "run/values.h"
 #include "scenery/encoding.h"
+#include "scenery/records.h"
 
 namespace vek {
 
@@ -20,13 +22,6 @@ bool Skip(Run& run, std::string_view message, const std::string& cause) {
 
 std::string ElementName(int cls, int number) {
   return "element " + std::to_string(number) + " of class " + std::to_string(cls);
-}
-
-bool RefuseValue(Run& run, std::string_view limits, int32_t value) {
-  run.report.Text("Error: value over ").Text(limits).Text(" [").Int(value).Text("]").End();
-  NoteSkip(run, "value " + std::to_string(value) + " is over " + std::string(limits) +
-                    " (instruction skipped)");
-  return true;
 }
 
 }  // namespace
@@ -44,12 +39,6 @@ bool CheckClassExists(Run& run, int cls) {
               "no element class " + std::to_string(cls));
 }
 
-bool IsAltered(std::span<const uint8_t> body) {
-  return body.size() >= kMarkerOffset + kAlteredSignatureLength &&
-         body[kMarkerOffset] == kAlteredMarker[0] && body[kMarkerOffset + 1] == kAlteredMarker[1] &&
-         body[kMarkerOffset + 2] == kAlteredMarker[2];
-}
-
 bool CheckNotAltered(Run& run, int cls, int number) {
   run.store.GetElement(cls, number, run.scratch);
   if (!IsAltered(run.scratch)) return false;
@@ -58,13 +47,11 @@ bool CheckNotAltered(Run& run, int cls, int number) {
 }
 
 bool CheckColourValue(Run& run, int32_t value) {
-  if (value >= 0 && value <= 255) return false;
-  return RefuseValue(run, "255 or under 0", value);
+  return CheckFieldValue(run, kColourValues, value);
 }
 
 bool CheckRangeValue(Run& run, int32_t value) {
-  if (value >= -32768 && value <= 32767) return false;
-  return RefuseValue(run, "32767 or under -32768", value);
+  return CheckFieldValue(run, kSignedWordValues, value);
 }
 
 bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed) {
@@ -83,6 +70,11 @@ bool SkipColourChange(Run& run, int cls, int number) {
     return true;
   }
   return CheckNotAltered(run, cls, number);
+}
+
+TimeOfDayColours CheckedColours(const ParameterState& p) {
+  return {static_cast<uint8_t>(p.dayColour), static_cast<uint8_t>(p.duskColour),
+          static_cast<uint8_t>(p.nightColour)};
 }
 
 void SetElementRange(Run& run, int cls, int number, int32_t value) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "run/run.h"
+#include "scenery/blocks.h"
 
 namespace vek {
 
@@ -21,8 +22,8 @@ bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed);
 // then the element, the day, dusk and night colours, and the altered marker.
 bool SkipColourChange(Run& run, int cls, int number);
 
-// True when bytes 23 to 25 of the body hold the altered-element marker.
-bool IsAltered(std::span<const uint8_t> body);
+// The colours of the parameters, which SkipColourChange has checked, as a block holds them.
+TimeOfDayColours CheckedColours(const ParameterState& p);
 
 // Writes value into the range word of element (cls, number).
 void SetElementRange(Run& run, int cls, int number, int32_t value);

@@ -1,26 +1,22 @@
 #include "instructions/generate/ils.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "base/text.h"
 #include "instructions/edit/checks.h"
-#include "instructions/generate/radio.h"
 #include "run/args.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "scenery/navaid.h"
 
 namespace vek {
 
 namespace {
 
-constexpr size_t kIlsEastOffset = 12;
-constexpr size_t kIlsNorthOffset = 16;
-
-bool IsIlsOf(std::span<const uint8_t> body, const std::array<uint8_t, 2>& key) {
-  return body.size() == kIlsLength && body[kTypeOffset] == kIlsType &&
-         body[kFrequencyOffset] == key[0] && body[kFrequencyOffset + 1] == key[1];
+bool IsIlsOf(std::span<const uint8_t> body, const WordBytes& key) {
+  return KindOfNavaid(body, body.size()) == NavaidKind::kIls && body[kFrequencyOffset] == key[0] &&
+         body[kFrequencyOffset + 1] == key[1];
 }
 
 CoordinateBytes CoordinateAt(std::span<const uint8_t> body, size_t offset) {
@@ -32,11 +28,9 @@ CoordinateBytes CoordinateAt(std::span<const uint8_t> body, size_t offset) {
 }  // namespace
 
 void FindIls(Run& run, std::string_view frequency) {
-  const int16_t first = FrequencyPiece(frequency, 2, 3);
-  const int16_t second = FrequencyPiece(frequency, 5, 6);
+  const FrequencyPieces key = StationFrequency(frequency);
   // A piece that is no digit pair has no frequency byte, so no stored ILS can carry it.
-  const bool keyExists = first >= 0 && first <= 99 && second >= 0 && second <= 99;
-  const std::array<uint8_t, 2> key = {ToBcd(second), ToBcd(first)};
+  const bool keyExists = key.AreDigitPairs();
   ParameterState& p = run.parameters;
   bool found = false;
   const int16_t count = run.store.Count(kNavaidClass);
@@ -46,10 +40,11 @@ void FindIls(Run& run, std::string_view frequency) {
     if (entry.replacement == 0 && entry.length != kIlsLength) continue;
     Body& body = run.body;
     run.store.GetElement(kNavaidClass, e, body);
-    if (!IsIlsOf(body, key)) continue;
-    p.eastBytes = CoordinateAt(body, kIlsEastOffset);
-    p.northBytes = CoordinateAt(body, kIlsNorthOffset);
-    const int32_t course = ToInteger(ReadSignedWord(body, kCourseOffset) / 3.0);
+    if (!IsIlsOf(body, key.pair)) continue;
+    const ClassLayout& layout = kClassLayouts[kNavaidClass];
+    p.eastBytes = CoordinateAt(body, layout.eastOffset);
+    p.northBytes = CoordinateAt(body, layout.northOffset);
+    const int32_t course = ToInteger(IlsCourse(body));
     const int32_t heading = (course - p.fsNorth + 720) % 360;
     // A heading that stays negative has no angle byte; the one in force is kept.
     if (heading >= 0) p.headingBytes = AngleWord(heading);

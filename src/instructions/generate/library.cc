@@ -9,7 +9,6 @@
 #include "base/fatal.h"
 #include "base/items.h"
 #include "base/text.h"
-#include "instructions/generate/radio.h"
 #include "run/args.h"
 #include "run/names.h"
 #include "run/screen.h"
@@ -41,11 +40,7 @@ PatchBytes Bytes(std::span<const uint8_t> bytes) {
   return patch;
 }
 
-PatchBytes Word(int32_t n) {
-  std::array<uint8_t, 2> word{};
-  WriteWord(word, 0, n);
-  return Bytes(word);
-}
+PatchBytes Word(int32_t n) { return Bytes(WordOf(n)); }
 
 CoordinateBytes PositionBytes(const std::optional<CoordinateBytes>& coordinate) {
   return coordinate.value_or(CoordinateBytes{});
@@ -85,11 +80,10 @@ PatchBytes BytesFor(Run& run, const std::string& path, uint8_t code) {
     const float value = p.customValues[code];
     if (value >= kUnsetLow && value <= kUnsetHigh) return {};
     const bool isByte = code <= 10;
-    const int32_t low = isByte ? 0 : -32768;
-    const int32_t high = isByte ? 255 : 32767;
+    const ValueRange range = isByte ? kByteValues : kSignedWordValues;
     const double v = value;
-    const int32_t n = std::fabs(v) < 1e9 ? ToInteger32(v) : high + 1;
-    if (n < low || n > high) {
+    const int32_t n = std::fabs(v) < 1e9 ? ToInteger32(v) : range.highest + 1;
+    if (!range.Holds(n)) {
       StopWithMessage(run, "Library file (" + path + "): custom value " + std::to_string(code) +
                                " (" + std::string(TrimBlanks(SingleForm(value))) +
                                ") does not fit " + (isByte ? "a byte" : "a 16-bit word"));
@@ -100,15 +94,15 @@ PatchBytes BytesFor(Run& run, const std::string& path, uint8_t code) {
     case 'N':
       return Bytes(PositionBytes(p.northBytes));
     case 'n':
-      return Bytes(PositionWord(p.northBytes));
+      return Bytes(IntegerWordOf(p.northBytes));
     case 'E':
       return Bytes(PositionBytes(p.eastBytes));
     case 'e':
-      return Bytes(PositionWord(p.eastBytes));
+      return Bytes(IntegerWordOf(p.eastBytes));
     case 'A':
       return Bytes(p.altitudeBytes);
     case 'a':
-      return Bytes(std::span(p.altitudeBytes).subspan(2));
+      return Bytes(IntegerWordOf(p.altitudeBytes));
     case 'r':
       if (p.range < 0) p.range = 128;
       return Word(p.range);

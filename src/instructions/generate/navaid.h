@@ -7,10 +7,8 @@
 
 namespace vek {
 
-inline constexpr uint8_t kVorType = 29;
-inline constexpr uint8_t kNdbType = 5;
-
-// Unlike the COM records, a beacon leaves every parameter for the instructions after it.
+// type: kVorType or kNdbType (scenery/navaid.h). Unlike the COM records, a beacon leaves every
+// parameter for the instructions after it.
 void BuildNavaidElement(Run& run, uint8_t type);
 void VorInstruction(Run& run);
 void NdbInstruction(Run& run);

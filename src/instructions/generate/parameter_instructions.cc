@@ -16,11 +16,6 @@ namespace {
 constexpr double kPi = static_cast<double>(3.14F);
 constexpr double kFeetFactor = static_cast<double>(1.033F);
 
-WordBytes IntegerBytes(int16_t n) {
-  auto u = static_cast<uint16_t>(n);
-  return {static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>(u >> 8)};
-}
-
 // An angle of 0 to 359 degrees as its word; anything else leaves the field as it was.
 void SetAngle(WordBytes& field, int32_t degrees) {
   if (degrees < 0 || degrees > 359) return;
@@ -118,13 +113,13 @@ void DotsInstruction(Run& run) { run.parameters.dotSpacing = NextInteger(run); }
 
 void ScaleInstruction(Run& run) { run.parameters.scale = NextInteger(run); }
 
-void XInstruction(Run& run) { run.parameters.xBytes = IntegerBytes(NextInteger(run)); }
+void XInstruction(Run& run) { run.parameters.xBytes = WordOf(NextInteger(run)); }
 
-void YInstruction(Run& run) { run.parameters.yBytes = IntegerBytes(NextInteger(run)); }
+void YInstruction(Run& run) { run.parameters.yBytes = WordOf(NextInteger(run)); }
 
 int16_t ZOffset(double feet) { return ToInteger(feet * kFeetFactor); }
 
-void ZInstruction(Run& run) { run.parameters.zBytes = IntegerBytes(ZOffset(NextReal(run))); }
+void ZInstruction(Run& run) { run.parameters.zBytes = WordOf(ZOffset(NextReal(run))); }
 
 void GroundInstruction(Run& run) { (void)NextInteger(run); }
 

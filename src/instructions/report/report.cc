@@ -14,6 +14,7 @@
 #include "run/screen.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "scenery/navaid.h"
 #include "scenery/records.h"
 #include "scenery/walk.h"
 
@@ -171,7 +172,10 @@ void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
     if (cls == kNavaidClass || cls == kGateClass) {
       out.Picture(" N:", view.north, "").Picture(" E:", view.east, "");
     }
-    if (cls == kNavaidClass) out.Text("    ").Text(FrequencyDisplay(window[31], window[32]));
+    if (cls == kNavaidClass) {
+      out.Text("    ").Text(
+          FrequencyDisplay(window[kRadioFrequencyOffset], window[kRadioFrequencyOffset + 1]));
+    }
     out.End();
     return;
   }

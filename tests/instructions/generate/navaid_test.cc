@@ -9,6 +9,7 @@
 #include "run/run.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "scenery/navaid.h"
 #include "support/harness.h"
 #include "testkit/builder.h"
 #include "testkit/memory_platform.h"

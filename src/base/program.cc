@@ -1,0 +1,21 @@
+#include "base/program.h"
+
+#include <vector>
+
+#include "base/posix_platform.h"
+
+namespace vek {
+
+int RunPosixProgram(int argc, char** argv, ProgramEntry entry) {
+  HandleSignals();
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  PosixConsole console;
+  PosixFileSystem files;
+  Platform platform{console, files};
+  const int status = entry(platform, args);
+  console.Flush();
+  RaiseRecordedSignal();
+  return status;
+}
+
+}  // namespace vek
