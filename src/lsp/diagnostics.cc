@@ -66,12 +66,12 @@ bool IsFileOnDisk(FileSystem& files, const Document& document) {
   return document.path && files.Lookup(*document.path) == EntryKind::kFile;
 }
 
-// The bytes a finding is about: its item, or the line it names.
-std::pair<size_t, size_t> Span(const CheckFinding& f, std::string_view text,
+// The bytes of a place: its item, or the line (counted by line feeds) it names.
+std::pair<size_t, size_t> Span(const CheckPlace& place, std::string_view text,
                                const LineIndex& index) {
-  if (f.end > f.begin) return {f.begin, f.end};
+  if (place.end > place.begin) return {place.begin, place.end};
   size_t start = 0;
-  for (int line = 1; line < f.line && start < text.size(); ++line) {
+  for (int line = 1; line < place.line && start < text.size(); ++line) {
     const size_t feed = text.find('\n', start);
     start = feed == std::string_view::npos ? text.size() : feed + 1;
   }
@@ -81,17 +81,13 @@ std::pair<size_t, size_t> Span(const CheckFinding& f, std::string_view text,
 Json DiagnosticOf(const CheckFinding& f, const Diagnosis& diagnosis, const Document& document,
                   const LineIndex& index) {
   static constexpr int kSeverities[] = {1, 2, 3};  // error, warning, information
-  const auto [begin, end] = Span(f, diagnosis.text, index);
+  const auto [begin, end] = Span({f.line, f.begin, f.end}, diagnosis.text, index);
   Json diagnostic = {{"range", RangeJson(index, begin, end)},
                      {"severity", kSeverities[static_cast<size_t>(f.severity)]},
                      {"source", "vek"},
                      {"message", f.text}};
   if (f.related.line > 0) {
-    CheckFinding related;
-    related.line = f.related.line;
-    related.begin = f.related.begin;
-    related.end = f.related.end;
-    const auto [relatedBegin, relatedEnd] = Span(related, diagnosis.text, index);
+    const auto [relatedBegin, relatedEnd] = Span(f.related, diagnosis.text, index);
     diagnostic["relatedInformation"] = Json::array(
         {{{"location",
            {{"uri", document.uri}, {"range", RangeJson(index, relatedBegin, relatedEnd)}}},
@@ -161,8 +157,7 @@ Json DiagnosticsOf(const Diagnosis& diagnosis, const Document& document,
   Json diagnostics = Json::array();
   if (diagnosis.tooLarge) {
     diagnostics.push_back(
-        {{"range",
-          {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+        {{"range", {{"start", PositionJson({})}, {"end", PositionJson({})}}},
          {"severity", 2},
          {"source", "vek"},
          {"message", "this document of " + std::to_string(document.text.size()) +
@@ -184,7 +179,7 @@ Json QuickFixes(const Diagnosis& diagnosis, const Document& document, Position s
   const size_t from = index.OffsetOf(start);
   const size_t to = index.OffsetOf(end);
   for (const CheckFinding& f : diagnosis.findings) {
-    const auto [begin, finish] = Span(f, diagnosis.text, index);
+    const auto [begin, finish] = Span({f.line, f.begin, f.end}, diagnosis.text, index);
     if (begin > to || finish < from) continue;
     std::string title;
     Json edit;

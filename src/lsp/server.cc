@@ -30,6 +30,15 @@ Position PositionOf(const Json& position) {
 
 bool ValidId(const Json& id) { return id.is_number_integer() || id.is_string(); }
 
+// A member looked at in place, as every value a client sent is: a copy of a deeply nested one
+// would take as much stack as it is deep. Null when the value is no object or lacks the member.
+const Json& Member(const Json& value, const char* key) {
+  static const Json kNone;
+  if (!value.is_object()) return kNone;
+  const auto it = value.find(key);
+  return it == value.end() ? kNone : *it;
+}
+
 }  // namespace
 
 void Server::Receive(const std::vector<Frame>& frames) {
@@ -37,10 +46,8 @@ void Server::Receive(const std::vector<Frame>& frames) {
   for (const Frame& frame : frames) {
     if (frame.kind != Frame::Kind::kBody) continue;
     const Json message = Json::parse(frame.body, nullptr, false);
-    if (message.is_object() && message.value("method", Json()) == "$/cancelRequest" &&
-        message.contains("params") && message["params"].is_object()) {
-      cancelled.push_back(message["params"].value("id", Json()));
-    }
+    const Json& id = Member(Member(message, "params"), "id");
+    if (Member(message, "method") == "$/cancelRequest" && ValidId(id)) cancelled.push_back(id);
   }
   for (const Frame& frame : frames) {
     if (exited_) break;
@@ -58,7 +65,12 @@ void Server::Receive(const std::vector<Frame>& frames) {
   }
   for (const std::string& uri : changed_) {
     auto it = documents_.find(uri);
-    if (it != documents_.end()) Publish(it->second);
+    if (it == documents_.end()) continue;  // closed since
+    try {
+      Publish(it->second);
+    } catch (const std::exception& e) {
+      log_ += "vek-lsp: " + uri + ": no findings: " + e.what() + "\n";
+    }
   }
   changed_.clear();
 }
@@ -80,19 +92,19 @@ void Server::Handle(const std::string& body, const std::vector<Json>& cancelled)
   const Json message = Json::parse(body, nullptr, false);
   if (message.is_discarded()) return Error(nullptr, kParseError, "the message is no JSON");
   if (!message.is_object()) return Error(nullptr, kInvalidRequest, "the message is no object");
-  const Json id = message.value("id", Json());
   const bool hasId = message.contains("id");
+  const Json id = ValidId(Member(message, "id")) ? Member(message, "id") : Json();
   if (!message.contains("method")) {
     // An answer to a request of ours: the server sends none, so there is nothing to match.
     if (hasId && (message.contains("result") || message.contains("error"))) return;
-    return Error(ValidId(id) ? id : Json(), kInvalidRequest, "the message has no method");
+    return Error(id, kInvalidRequest, "the message has no method");
   }
-  if (!message["method"].is_string() || (hasId && !ValidId(id))) {
-    return Error(ValidId(id) ? id : Json(), kInvalidRequest,
-                 "the method must be a text and the id a number or a text");
+  if (!Member(message, "method").is_string() || (hasId && id.is_null())) {
+    return Error(id, kInvalidRequest, "the method must be a text and the id a number or a text");
   }
-  const std::string method = message["method"];
-  const Json params = message.value("params", Json::object());
+  const std::string method = Member(message, "method");
+  static const Json kNoParams = Json::object();
+  const Json& params = message.contains("params") ? Member(message, "params") : kNoParams;
   if (!hasId) return Notification(method, params);
   if (std::find(cancelled.begin(), cancelled.end(), id) != cancelled.end()) {
     return Error(id, kRequestCancelled, "the request was cancelled");
@@ -139,12 +151,8 @@ Json Server::Answer(const std::string& method, const Json& params) {
   }
   if (method == "textDocument/codeAction") {
     Open& open = DocumentOf(params);
-    if (!open.checked) {
-      open.diagnosis = Diagnose(files_, open.document, open.diskLineEnds);
-      open.checked = true;
-    }
     const Json& range = params.at("range");
-    return QuickFixes(open.diagnosis, open.document, PositionOf(range.at("start")),
+    return QuickFixes(Diagnosed(open), open.document, PositionOf(range.at("start")),
                       PositionOf(range.at("end")), encoding_);
   }
   if (method == "textDocument/documentSymbol") {
@@ -157,18 +165,15 @@ Json Server::Answer(const std::string& method, const Json& params) {
 }
 
 Json Server::Initialize(const Json& params) {
-  const Json capabilities = params.value("capabilities", Json::object());
-  const Json none;
-  const Json encodings =
-      capabilities.value("general", Json::object()).value("positionEncodings", none);
+  const Json& capabilities = Member(params, "capabilities");
+  const Json& encodings = Member(Member(capabilities, "general"), "positionEncodings");
   encoding_ = encodings.is_array() &&
                       std::find(encodings.begin(), encodings.end(), "utf-8") != encodings.end()
                   ? PositionEncoding::kUtf8
                   : PositionEncoding::kUtf16;
-  const Json item = capabilities.value("textDocument", Json::object())
-                        .value("completion", Json::object())
-                        .value("completionItem", Json::object());
-  snippets_ = item.value("snippetSupport", false);
+  const Json& item =
+      Member(Member(Member(capabilities, "textDocument"), "completion"), "completionItem");
+  snippets_ = Member(item, "snippetSupport") == true;
   initialized_ = true;
   return {{"capabilities",
            {{"positionEncoding", encoding_ == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
@@ -202,9 +207,10 @@ void Server::Notification(const std::string& method, const Json& params) {
       Open& open = documents_[uri] = Open{};
       open.document = {uri, PathOfUri(uri), item.at("text"), item.value("version", 0)};
       open.diskLineEnds = DiskLineEnds(files_, open.document);
-      changed_.push_back(uri);
+      Changed(open);
     } else if (method == "textDocument/didChange") {
       Open& open = DocumentOf(params);
+      Changed(open);
       for (const Json& change : params.at("contentChanges")) {
         const std::string text = change.at("text");
         if (change.contains("range")) {
@@ -215,14 +221,11 @@ void Server::Notification(const std::string& method, const Json& params) {
           open.document.text = text;
         }
       }
-      open.document.version = params["textDocument"].value("version", open.document.version);
-      open.checked = false;
-      changed_.push_back(open.document.uri);
+      open.document.version = params.at("textDocument").value("version", open.document.version);
     } else if (method == "textDocument/didSave") {
       Open& open = DocumentOf(params);
       open.diskLineEnds = DiskLineEnds(files_, open.document);
-      open.checked = false;
-      changed_.push_back(open.document.uri);
+      Changed(open);
     } else if (method == "textDocument/didClose") {
       const std::string uri = DocumentOf(params).document.uri;
       documents_.erase(uri);
@@ -237,16 +240,28 @@ void Server::Notification(const std::string& method, const Json& params) {
   }
 }
 
-void Server::Publish(Open& open) {
+void Server::Changed(Open& open) {
+  open.checked = false;
+  if (std::find(changed_.begin(), changed_.end(), open.document.uri) == changed_.end()) {
+    changed_.push_back(open.document.uri);
+  }
+}
+
+const Diagnosis& Server::Diagnosed(Open& open) {
   if (!open.checked) {
     open.diagnosis = Diagnose(files_, open.document, open.diskLineEnds);
     open.checked = true;
   }
+  return open.diagnosis;
+}
+
+void Server::Publish(Open& open) {
+  const Diagnosis& diagnosis = Diagnosed(open);
   Send({{"method", "textDocument/publishDiagnostics"},
         {"params",
          {{"uri", open.document.uri},
           {"version", open.document.version},
-          {"diagnostics", DiagnosticsOf(open.diagnosis, open.document, encoding_)}}}});
+          {"diagnostics", DiagnosticsOf(diagnosis, open.document, encoding_)}}}});
 }
 
 }  // namespace vek::lsp

@@ -49,6 +49,9 @@ class Server {
   Json Answer(const std::string& method, const Json& params);
   Json Initialize(const Json& params);
   Open& DocumentOf(const Json& params);
+  // The document's findings are to be sent after this batch, checked anew.
+  void Changed(Open& open);
+  const Diagnosis& Diagnosed(Open& open);
   void Publish(Open& open);
   void Send(Json message);
   void Error(const Json& id, int code, const std::string& message);

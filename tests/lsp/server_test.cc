@@ -107,6 +107,31 @@ TEST_F(ServerTest, ProtocolManners) {
   EXPECT_EQ(client.server().exitStatus(), 0);
 }
 
+TEST_F(ServerTest, DeeplyNestedValuesAreAnsweredWithoutACopy) {
+  Start();
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  EXPECT_THAT(
+      Exchange(FrameMessage(R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":)" +
+                            deep + "}") +
+               FrameMessage(R"({"jsonrpc":"2.0","id":)" + deep + R"(,"method":"shutdown"})") +
+               FrameMessage(R"({"jsonrpc":"2.0","id":3,"method":)" + deep + "}") +
+               FrameMessage(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":)" +
+                            deep + "}}") +
+               Request(4, "initialize", R"({"capabilities":)" + deep + "}")),
+      ElementsAre(
+          ErrorAnswer("1", -32602,
+                      "the parameters do not fit the method: [json.exception.type_error."
+                      "304] cannot use at() with array"),
+          ErrorAnswer("null", -32600, "the method must be a text and the id a number or a text"),
+          ErrorAnswer("3", -32600, "the method must be a text and the id a number or a text"),
+          ErrorAnswer("4", -32600, "the server is initialized already")));
+  LspClient fresh(fs);
+  const std::vector<Json> answer =
+      fresh.SendBytes(Request(1, "initialize", R"({"capabilities":{"general":)" + deep + "}}"));
+  ASSERT_EQ(answer.size(), 1u);
+  EXPECT_EQ(answer[0]["result"]["capabilities"]["positionEncoding"], "utf-16");
+}
+
 TEST_F(ServerTest, ExitWithoutShutdownIsStatusOne) {
   Start();
   (void)Exchange(Notification("exit"));
