@@ -183,6 +183,18 @@ TEST_F(ServerTest, DiagnosticsAreTheChecksFindings) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["params"],
             Parsed(R"({"uri":"file:///w/JOBS.DAT","version":2,"diagnostics":[]})"));
+  // A change of the whole text, without a range.
+  const std::vector<Json> whole = client.Send(
+      {{{"jsonrpc", "2.0"},
+        {"method", "textDocument/didChange"},
+        {"params",
+         {{"textDocument", {{"uri", kUri}, {"version", 3}}},
+          {"contentChanges", {{{"text", "input,A.SCN,output,B.SCN,report\nlnie\nEND\n"}}}}}}}});
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0]["params"]["version"], 3);
+  ASSERT_EQ(whole[0]["params"]["diagnostics"].size(), 1u);
+  EXPECT_EQ(whole[0]["params"]["diagnostics"][0]["range"],
+            Parsed(R"({"start":{"line":1,"character":0},"end":{"line":1,"character":4}})"));
 }
 
 TEST_F(ServerTest, FilesAreLookedUpFromTheDocumentsDirectory) {
