@@ -15,6 +15,7 @@
 
 #include "run_check.h"
 #include "scenery/layout.h"
+#include "testkit/command_file.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     std::string list = "# name group size unit count items bodies skips created-bytes\n";
     for (const vek::bench::BenchRun& run : workload.runs) {
       const vek::bench::RunCheck check = vek::bench::CheckRun(workload, run);
-      WriteFile(dir / (run.name + ".DAT"), vek::bench::CommandFileText(run.items));
+      WriteFile(dir / (run.name + ".DAT"), vek::testing::CommandFile(run.items));
       WriteFile(dir / "plans" / (run.name + ".FLOOR"), check.floorArguments + "\n");
       char line[160];
       std::snprintf(line, sizeof line, "%s %s %02d %s %d %zu %d %zu %llu\n", run.name.c_str(),

@@ -11,6 +11,7 @@
 #include "driver/startup.h"
 #include "run/run.h"
 #include "scenery/layout.h"
+#include "testkit/command_file.h"
 
 namespace vek::bench {
 
@@ -109,7 +110,7 @@ void AddRunFiles(MemoryFileSystem& fs, const Workload& workload, const BenchRun&
     if (s.tag == run.tag) fs.AddFile(s.name, s.bytes);
   }
   for (const InputFile& f : workload.inputs) fs.AddFile(f.name, f.bytes);
-  fs.AddFile(run.name + ".DAT", CommandFileText(run.items));
+  fs.AddFile(run.name + ".DAT", testing::CommandFile(run.items));
 }
 
 RunCheck CheckRun(const Workload& workload, const BenchRun& run) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testkit/memory_platform.h"
-#include "workload.h"
+#include "testkit/workload.h"
 
 namespace vek::bench {
 

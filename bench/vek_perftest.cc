@@ -18,6 +18,7 @@
 #include "base/posix_platform.h"
 #include "driver/run_vek.h"
 #include "run_check.h"
+#include "testkit/command_file.h"
 #include "testkit/memory_platform.h"
 
 namespace {
@@ -82,7 +83,7 @@ const std::filesystem::path& PosixDirectory() {
     std::filesystem::create_directories(d / vek::bench::kTransferDirectory);
     for (const auto& s : w.sceneries) write(s.name, std::string(s.bytes.begin(), s.bytes.end()));
     for (const auto& f : w.inputs) write(f.name, std::string(f.bytes.begin(), f.bytes.end()));
-    for (const auto& r : w.runs) write(r.name + ".DAT", vek::bench::CommandFileText(r.items));
+    for (const auto& r : w.runs) write(r.name + ".DAT", vek::testing::CommandFile(r.items));
     WrittenDirectory() = d;
     return d;
   }();

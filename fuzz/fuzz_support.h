@@ -6,75 +6,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/fatal.h"
 #include "driver/run_vek.h"
+#include "fuzz/fuzz_targets.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
 #include "testkit/builder.h"
+#include "testkit/command_file.h"
 #include "testkit/memory_platform.h"
-
-namespace vek {
-
-// The fuzz targets, one in each *_fuzz.cc; each returns 0 when every promise held.
-int FuzzCommandFile(const uint8_t* data, size_t size);
-int FuzzNumberText(const uint8_t* data, size_t size);
-int FuzzReportWalk(const uint8_t* data, size_t size);
-int FuzzWholeRun(const uint8_t* data, size_t size);
-int FuzzLibraryPlacement(const uint8_t* data, size_t size);
-int FuzzImport(const uint8_t* data, size_t size);
-int FuzzPosixReads(const uint8_t* data, size_t size);
-int FuzzAssemble(const uint8_t* data, size_t size);
-int FuzzMessageReader(const uint8_t* data, size_t size);  // built with vek-lsp only
-
-}  // namespace vek
+#include "testkit/run_outcome.h"
 
 namespace vek::fuzz {
-
-// The files, typed answers and command file JOBS.DAT of a whole-run input (run_fuzz.h); true
-// when the input makes a file operation fail.
-bool PrepareWholeRun(const uint8_t* data, size_t size, MemoryFileSystem& fs,
-                     ScriptedConsole& console);
-
-inline constexpr std::string_view kSourceName = "A.SCN";
-inline constexpr std::string_view kCreatedName = "B.SCN";
-
-// The items joined by CR LF and closed by END; an item holding a comma or a line end is quoted.
-inline std::string CommandText(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) {
-    bool quote =
-        item.find_first_of(",\r\n") != std::string::npos && item.find('"') == std::string::npos;
-    text += quote ? "\"" + item + "\"" : item;
-    text += "\r\n";
-  }
-  return text + "END\r\n";
-}
-
-// A scenery with an element of every class, a dotted line and an ILS, for targets whose input
-// is not the scenery itself.
-inline const std::vector<uint8_t>& SmallScenery() {
-  static const std::vector<uint8_t> scenery =
-      SceneryBuilder()
-          .Centre(16400.0, 16500.0)
-          .Ils("109.50", 16400.5, 16500.25, /*course*/ 270)
-          .Polygon(/*colour*/ 3)
-          .Polygon(7, 64, 40)
-          .River(7)
-          .Road()
-          .Line(7, {{0, 0}, {100, 0}, {100, 60}}, {kDottedNext, kPlainNext, kLastPoint})
-          .Line(9, {{0, 0}, {0, 40}}, {kDottedNext})
-          .Runway()
-          .Mountain()
-          .Gate()
-          .Building()
-          .Build();
-  return scenery;
-}
 
 // The number of records in chain cls of a scenery that the report reads whole.
 inline int ElementCount(const std::vector<uint8_t>& scenery, int cls) {
@@ -95,34 +40,6 @@ inline std::string Text(const uint8_t* data, size_t size) {
 inline int Broken(const char* what) {
   std::fprintf(stderr, "broken promise: %s\n", what);
   return 1;
-}
-
-// True when a console line begins with one of the failure texts of a fatal stop.
-inline bool HasStopNotice(std::string_view console) {
-  static constexpr Failure kFailures[] = {Failure::kStop,
-                                          Failure::kFileNotFound,
-                                          Failure::kPathNotFound,
-                                          Failure::kBadFileName,
-                                          Failure::kAccessError,
-                                          Failure::kDiskFull,
-                                          Failure::kInputPastEnd,
-                                          Failure::kSubscriptOutOfRange,
-                                          Failure::kOverflow,
-                                          Failure::kIllegalFunctionCall,
-                                          Failure::kBadFileNameOrNumber,
-                                          Failure::kInterrupted,
-                                          Failure::kOutOfMemory};
-  size_t start = 0;
-  while (start < console.size()) {
-    size_t end = console.find("\r\n", start);
-    if (end == std::string_view::npos) end = console.size();
-    std::string_view line = console.substr(start, end - start);
-    for (Failure failure : kFailures) {
-      if (line.rfind(FailureText(failure), 0) == 0) return true;
-    }
-    start = end + 2;
-  }
-  return false;
 }
 
 inline std::string Lower(std::string_view text) {
@@ -147,18 +64,9 @@ inline std::string ReportedSourceName(std::string_view report) {
   return std::string(report.substr(from, created - from));
 }
 
-// Bytes of every file, keyed by the name the file system keeps.
-using Snapshot = std::vector<std::pair<std::string, MemoryFileSystem::Bytes>>;
-
-inline Snapshot TakeSnapshot(const MemoryFileSystem& fs) {
-  Snapshot snapshot;
-  for (const std::string& name : fs.FileNames()) snapshot.emplace_back(name, fs.FileBytes(name));
-  return snapshot;
-}
-
 // The entry a name stood for: "\" is "/", and a name that matches no entry exactly matches the
 // one entry equal to it regardless of case.
-inline const MemoryFileSystem::Bytes* Find(const Snapshot& snapshot, std::string name) {
+inline const MemoryFileSystem::Bytes* Find(const testing::Snapshot& snapshot, std::string name) {
   for (char& c : name) c = c == '\\' ? '/' : c;
   while (name.rfind("./", 0) == 0) name.erase(0, 2);
   const MemoryFileSystem::Bytes* match = nullptr;
@@ -178,7 +86,7 @@ inline const MemoryFileSystem::Bytes* Find(const Snapshot& snapshot, std::string
 // a normal end no temporary file left that was not there before (unless the command file itself
 // names one). Returns 0 when all holds; *exitStatus gets the exit status.
 inline int RunAndCheck(MemoryFileSystem& fs, ScriptedConsole& console, int* exitStatus = nullptr) {
-  const Snapshot before = TakeSnapshot(fs);
+  const testing::Snapshot before = testing::TakeSnapshot(fs);
   const bool namesTemporary = Lower(fs.FileText("JOBS.DAT")).find("vek.xxx") != std::string::npos;
   Platform platform{console, fs};
   int status = RunVek(platform, "JOBS");
@@ -191,7 +99,8 @@ inline int RunAndCheck(MemoryFileSystem& fs, ScriptedConsole& console, int* exit
     std::fwrite(shown.data(), 1, shown.size(), stderr);
   }
   if (status != 0 && status != 1 && status != 3) return Broken("exit status other than 0, 1, 3");
-  if (status == 1 && !HasStopNotice(console.output)) return Broken("stop without a stop notice");
+  if (status == 1 && !testing::HasStopNotice(console.output))
+    return Broken("stop without a stop notice");
   if (status == 1 && console.errors.rfind("vek: ") == std::string::npos) {
     return Broken("stop without a line on standard error");
   }

@@ -26,10 +26,10 @@ int FuzzImport(const uint8_t* data, size_t size) {
   const MemoryFileSystem::Bytes file(data + 1, data + size);
 
   MemoryFileSystem fs;
-  fs.AddFile(fuzz::kSourceName, fuzz::SmallScenery());
+  fs.AddFile(fuzz::kSourceName, SmallScenery());
   fs.AddFile("I.EXP", file);
   const std::string c = Number(cls);
-  const std::string n = Number(cls >= 1 ? fuzz::ElementCount(fuzz::SmallScenery(), cls) + 1 : 1);
+  const std::string n = Number(cls >= 1 ? fuzz::ElementCount(SmallScenery(), cls) + 1 : 1);
   std::vector<std::string> items = {"input", "A.SCN", "output", "B.SCN", "report"};
   if (withRange) items.insert(items.end(), {"size", "200"});
   items.insert(items.end(), {"import", "I.EXP", c, "export", "E.EXP", c, n});
@@ -39,7 +39,7 @@ int FuzzImport(const uint8_t* data, size_t size) {
   if (cls == kLineClass) items.insert(items.end(), {"taxi", "line"});
   items.insert(items.end(), {"setrange", c, n, "5", "export", "E2.EXP", c, n, "import", "E2.EXP", c,
                              "delete", c, n, "save"});
-  fs.AddFile("JOBS.DAT", fuzz::CommandText(items));
+  fs.AddFile("JOBS.DAT", testing::CommandFile(items));
   ScriptedConsole console;
   console.answers = {"y"};
   if (int broken = fuzz::RunAndCheck(fs, console); broken != 0) return broken;

@@ -21,7 +21,7 @@ int FuzzCommandFile(const uint8_t* data, size_t size) {
   (void)ParseAnswer(text);
 
   MemoryFileSystem fs;
-  fs.AddFile(fuzz::kSourceName, fuzz::SmallScenery());
+  fs.AddFile(fuzz::kSourceName, SmallScenery());
   fs.AddFile("JOBS.DAT", text);
   ScriptedConsole console;
   console.answers = {"y", "n", "Y"};

@@ -11,10 +11,10 @@ namespace vek {
 
 int FuzzLibraryPlacement(const uint8_t* data, size_t size) {
   MemoryFileSystem fs;
-  fs.AddFile(fuzz::kSourceName, fuzz::SmallScenery());
+  fs.AddFile(fuzz::kSourceName, SmallScenery());
   fs.AddFile("LIB.BGL", MemoryFileSystem::Bytes(data, data + size));
   fs.AddFile("JOBS.DAT",
-             fuzz::CommandText(
+             testing::CommandFile(
                  {"input",   "A.SCN",  "output",   "B.SCN",   "report", "type",    "9",   "north",
                   "16500.5", "east",   "16400.25", "heading", "90",     "pitch",   "10",  "bank",
                   "350",     "x",      "5",        "y",       "-5",     "z",       "10",  "scale",
@@ -37,7 +37,7 @@ int FuzzLibraryPlacement(const uint8_t* data, size_t size) {
   const MemoryFileSystem::Bytes created = fs.FileBytes(fuzz::kCreatedName);
   if (placements > 0 && recordLength < 0) return fuzz::Broken("placed a record of no length");
   if (created.size() !=
-      fuzz::SmallScenery().size() + placements * static_cast<size_t>(std::max(0, recordLength))) {
+      SmallScenery().size() + placements * static_cast<size_t>(std::max(0, recordLength))) {
     return fuzz::Broken("created file is not the scenery and the placed records");
   }
   if (ReadUnsignedWord(created, kSizeWordOffset) != created.size()) {

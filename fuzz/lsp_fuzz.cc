@@ -50,7 +50,7 @@ int FuzzMessageReader(const uint8_t* data, size_t size) {
   if (!SameFrames(whole, Frames(bytes, step))) return fuzz::Broken("pieces cut other messages");
 
   MemoryFileSystem fs;
-  fs.AddFile("/w/A.SCN", fuzz::SmallScenery());
+  fs.AddFile("/w/A.SCN", SmallScenery());
   lsp::Server server(fs);
   server.Receive(
       {{Frame::Kind::kBody, R"({"jsonrpc":"2.0","id":"fuzz","method":"initialize","params":{}})"}});

@@ -43,23 +43,25 @@ Bytes WithLength(Bytes record, int32_t length) {
 }
 
 void CommandFiles() {
-  using vek::fuzz::CommandText;
+  using vek::testing::CommandFile;
+  using vek::testing::ItemLines;
   Write("items", "typical-run",
-        CommandText({"input", "A.SCN", "output", "B.SCN", "report", "find", "color", "7", "color",
-                     "12", "4", "8", "line", "save"}));
-  Write(
-      "items", "every-edit",
-      CommandText({"diagnose", "input", "a.scn",  "output", "B.SCN", "report", "find",   "number",
-                   "1",        "taxi",  "poly",   "river",  "patch", "3",      "9",      "setrange",
-                   "2",        "1",     "70000",  "delete", "3",     "1",      "export", "E.EXP",
-                   "2",        "1",     "import", "E.EXP",  "2",     "size",   "200",    "import",
-                   "E.EXP",    "4",     "save",   "save"}));
+        CommandFile(ItemLines({"input", "A.SCN", "output", "B.SCN", "report", "find", "color", "7",
+                               "color", "12", "4", "8", "line", "save"})));
+  Write("items", "every-edit",
+        CommandFile(ItemLines({"diagnose", "input",  "a.scn",  "output",   "B.SCN",  "report",
+                               "find",     "number", "1",      "taxi",     "poly",   "river",
+                               "patch",    "3",      "9",      "setrange", "2",      "1",
+                               "70000",    "delete", "3",      "1",        "export", "E.EXP",
+                               "2",        "1",      "import", "E.EXP",    "2",      "size",
+                               "200",      "import", "E.EXP",  "4",        "save",   "save"})));
   Write("items", "generation",
-        CommandText({"input",        "A.SCN", "output", "B.SCN", "report", "freq", "118.10", "msg1",
-                     "Hello, world", "rwyne", "9",      "atis",  "com",    "freq", "113.90", "vor",
-                     "freq",         "350",   "ndb",    "guils", "109.50", "type", "9",      "lib",
-                     "LIB.BGL",      "save"}));
-  Write("items", "before-report", CommandText({"delete", "2", "1", "save", "report"}));
+        CommandFile(ItemLines({"input",   "A.SCN", "output",       "B.SCN", "report", "freq",
+                               "118.10",  "msg1",  "Hello, world", "rwyne", "9",      "atis",
+                               "com",     "freq",  "113.90",       "vor",   "freq",   "350",
+                               "ndb",     "guils", "109.50",       "type",  "9",      "lib",
+                               "LIB.BGL", "save"})));
+  Write("items", "before-report", CommandFile(ItemLines({"delete", "2", "1", "save", "report"})));
   Write("items", "quoted-items", "  msg1 , \"Hello, world\" ,\"END\"\r\n\"\"\r\n,,\tEND \r\n");
   Write("items", "line-feeds-only", "report\nsave\nEND\n");
   Write("items", "no-end", "report\r\nsave\r\n");
@@ -103,7 +105,7 @@ void Numbers() {
 }
 
 void Sceneries() {
-  Write("report", "small", vek::fuzz::SmallScenery());
+  Write("report", "small", vek::SmallScenery());
   Write("report", "empty-chains", SceneryBuilder().Build());
   Write("report", "altered-elements",
         SceneryBuilder()
@@ -319,7 +321,7 @@ void DumpTexts() {
     vek::ReadDumpedScenery(file, d);
     return vek::DumpText(d, false);
   };
-  Write("assemble", "small", dumped(vek::fuzz::SmallScenery()));
+  Write("assemble", "small", dumped(vek::SmallScenery()));
   Write(
       "assemble", "altered",
       dumped(SceneryBuilder().Vor("121.75", 16400.5, 16500.25).Altered().Gate().Altered().Build()));

@@ -12,8 +12,8 @@ int FuzzReportWalk(const uint8_t* data, size_t size) {
   MemoryFileSystem fs;
   fs.AddFile(fuzz::kSourceName, MemoryFileSystem::Bytes(data, data + size));
   fs.AddFile("JOBS.DAT",
-             fuzz::CommandText({"diagnose", "input", std::string(fuzz::kSourceName), "output",
-                                std::string(fuzz::kCreatedName), "report", "save"}));
+             testing::CommandFile({"diagnose", "input", std::string(fuzz::kSourceName), "output",
+                                   std::string(fuzz::kCreatedName), "report", "save"}));
   ScriptedConsole console;
   int status = 0;
   if (int broken = fuzz::RunAndCheck(fs, console, &status); broken != 0) return broken;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "instructions/dispatch.h"
 #include "scenery/layout.h"
 #include "testkit/builder.h"
 
@@ -14,31 +15,69 @@ namespace vek::fuzz {
 
 namespace {
 
-// Argument kinds: d directory, f file name, i integer, c class, n element number, r real,
-// w find criterion, q frequency, t text, v range value of setrange, a typed answer.
+// Argument kinds, each a pool of values: d directory, f file name, i integer, c class, n element
+// number, r real, w find criterion, q frequency, t text, v range value of setrange, a typed answer.
 struct Instruction {
   std::string_view keyword;
-  std::string_view arguments;
+  std::string arguments;
 };
 
-constexpr Instruction kGrammar[] = {
-    {"outdir", "d"},     {"indir", "d"},   {"libdir", "d"},  {"output", "f"},
-    {"input", "f"},      {"library", "f"}, {"lib", "f"},     {"report", ""},
-    {"patch", "ii"},     {"atis", ""},     {"com", ""},      {"atc", ""},
-    {"center", ""},      {"north", "r"},   {"east", "r"},    {"relative", "ir"},
-    {"rel", "ir"},       {"alt", "r"},     {"type", "c"},    {"class", "c"},
-    {"object", "c"},     {"guils", "q"},   {"point", "q"},   {"vor", ""},
-    {"diagnose", ""},    {"delete", "cn"}, {"import", "fc"}, {"export", "fcn"},
-    {"setrange", "cnv"}, {"ndb", ""},      {"custom", "ir"}, {"mapcheck", "ii"},
-    {"map", "iii"},      {"find", "wi"},   {"line", ""},     {"color", "iii"},
-    {"dots", "i"},       {"dot", "i"},     {"taxi", ""},     {"river", ""},
-    {"poly", ""},        {"scale", "i"},   {"x", "i"},       {"y", "i"},
-    {"z", "r"},          {"ground", "i"},  {"fsnorth", "i"}, {"heading", "i"},
-    {"hdg", "i"},        {"pitch", "i"},   {"bank", "i"},    {"size", "i"},
-    {"range", "i"},      {"rwyne", "i"},   {"rwyse", "i"},   {"rwynw", "i"},
-    {"rwysw", "i"},      {"msg1", "t"},    {"msg2", "t"},    {"id", "t"},
-    {"msg3", "t"},       {"freq", "q"},    {"save", "a"},    {"save", "a"},
-};
+char PoolOf(const ItemRule& rule) {
+  if (rule == kClassItem) return 'c';
+  if (rule == kElementItem) return 'n';
+  switch (rule.kind) {
+    case ItemKind::kOutputDirectory:
+    case ItemKind::kInputDirectory:
+    case ItemKind::kLibraryDirectory:
+      return 'd';
+    case ItemKind::kOutputName:
+    case ItemKind::kInputName:
+    case ItemKind::kLibraryName:
+    case ItemKind::kImportName:
+    case ItemKind::kExportName:
+      return 'f';
+    case ItemKind::kCriterion:
+      return 'w';
+    case ItemKind::kFrequency:
+      return 'q';
+    case ItemKind::kInteger:
+      return 'i';
+    case ItemKind::kWideInteger:
+      return 'v';
+    case ItemKind::kReal:
+    case ItemKind::kSingle:
+    case ItemKind::kFeet:
+      return 'r';
+    case ItemKind::kNone:
+    case ItemKind::kText:
+      break;
+  }
+  return 't';
+}
+
+// Every keyword of the dispatch table with the pools of its argument items, so that the grammar
+// cannot name an instruction the table has not, nor give it other items. A save also takes the
+// answer to its question, and is drawn twice as often as the others.
+const std::vector<Instruction>& Grammar() {
+  static const std::vector<Instruction> grammar = [] {
+    std::vector<Instruction> rows;
+    for (const DispatchRow& row : DispatchTable()) {
+      std::string arguments;
+      for (const ItemRule& rule : row.items) {
+        if (rule.kind != ItemKind::kNone) arguments += PoolOf(rule);
+      }
+      const bool save = row.effect == Effect::kSave;
+      if (save) arguments += 'a';
+      for (std::string_view keyword : row.keywords) {
+        if (keyword.empty()) continue;
+        rows.push_back({keyword, arguments});
+        if (save) rows.push_back({keyword, arguments});
+      }
+    }
+    return rows;
+  }();
+  return grammar;
+}
 
 constexpr std::string_view kNoAnswer = "<end of input>";
 constexpr uint8_t kRawItem = 0xE0;
@@ -186,7 +225,7 @@ void PutSection(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
 
 std::vector<std::string_view> GrammarKeywords() {
   std::vector<std::string_view> keywords;
-  for (const Instruction& row : kGrammar) keywords.push_back(row.keyword);
+  for (const Instruction& row : Grammar()) keywords.push_back(row.keyword);
   return keywords;
 }
 
@@ -200,9 +239,9 @@ std::vector<uint8_t> EncodeRunInput(const RunInput& input) {
   for (const std::vector<std::string>& instruction : input.program) {
     if (instruction.empty()) continue;
     size_t row = 0;
-    while (row + 1 < std::size(kGrammar) && kGrammar[row].keyword != instruction[0]) ++row;
+    while (row + 1 < Grammar().size() && Grammar()[row].keyword != instruction[0]) ++row;
     out.push_back(static_cast<uint8_t>(row));
-    std::string_view kinds = kGrammar[row].arguments;
+    std::string_view kinds = Grammar()[row].arguments;
     for (size_t k = 0; k < kinds.size(); ++k) {
       std::string value = k + 1 < instruction.size() ? instruction[k + 1] : std::string();
       std::span<const std::string_view> pool = Pool(kinds[k]);
@@ -231,9 +270,9 @@ bool fuzz::PrepareWholeRun(const uint8_t* data, size_t size, MemoryFileSystem& f
   std::vector<uint8_t> library = reader.Section();
   std::vector<uint8_t> import = reader.Section();
   fs.AddDirectory("SUB");
-  fs.AddFile(fuzz::kSourceName, scenery.empty() ? fuzz::SmallScenery() : scenery);
+  fs.AddFile(fuzz::kSourceName, scenery.empty() ? SmallScenery() : scenery);
   // A second source for "indir".
-  fs.AddFile("SUB\\A.SCN", fuzz::SmallScenery());
+  fs.AddFile("SUB\\A.SCN", SmallScenery());
   fs.AddFile("LIB.BGL", library.empty() ? fuzz::DefaultLibrary() : library);
   fs.AddFile("I.EXP", import.empty() ? fuzz::DefaultImport() : import);
 
@@ -246,7 +285,7 @@ bool fuzz::PrepareWholeRun(const uint8_t* data, size_t size, MemoryFileSystem& f
              "report"};
   }
   while (!reader.AtEnd()) {
-    const fuzz::Instruction& row = fuzz::kGrammar[reader.Byte() % std::size(fuzz::kGrammar)];
+    const fuzz::Instruction& row = fuzz::Grammar()[reader.Byte() % fuzz::Grammar().size()];
     items.emplace_back(row.keyword);
     for (char kind : row.arguments) {
       std::string value = fuzz::Argument(reader, kind);
@@ -257,7 +296,7 @@ bool fuzz::PrepareWholeRun(const uint8_t* data, size_t size, MemoryFileSystem& f
       }
     }
   }
-  fs.AddFile("JOBS.DAT", fuzz::CommandText(items));
+  fs.AddFile("JOBS.DAT", testing::CommandFile(testing::ItemLines(items)));
   return (flags & 2) != 0;
 }
 

@@ -330,4 +330,23 @@ std::vector<uint8_t> SceneryBuilder::Build() const {
   return file;
 }
 
+const std::vector<uint8_t>& SmallScenery() {
+  static const std::vector<uint8_t> scenery =
+      SceneryBuilder()
+          .Centre(16400.0, 16500.0)
+          .Ils("109.50", 16400.5, 16500.25, /*course*/ 270)
+          .Polygon(/*colour*/ 3)
+          .Polygon(7, 64, 40)
+          .River(7)
+          .Road()
+          .Line(7, {{0, 0}, {100, 0}, {100, 60}}, {kDottedNext, kPlainNext, kLastPoint})
+          .Line(9, {{0, 0}, {0, 40}}, {kDottedNext})
+          .Runway()
+          .Mountain()
+          .Gate()
+          .Building()
+          .Build();
+  return scenery;
+}
+
 }  // namespace vek

@@ -122,4 +122,8 @@ class SceneryBuilder {
   std::optional<size_t> truncate_;
 };
 
+// A scenery with an element of every class, a dotted line and an ILS: the source of the tests
+// and fuzz targets whose input is not the scenery itself.
+const std::vector<uint8_t>& SmallScenery();
+
 }  // namespace vek

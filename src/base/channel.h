@@ -1,4 +1,5 @@
 // Output channels: the 80-column console and the report file, each with its current column.
+// The number forms they write: text.h; the console and files behind them: platform.h.
 #pragma once
 
 #include <cstdint>

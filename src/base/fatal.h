@@ -1,5 +1,6 @@
 // A fatal stop ends the run at once. It unwinds to the run's entry point, which shows the
-// stop notice and returns exit status 1; nothing below main ends the process.
+// stop notice and returns exit status 1; nothing below main ends the process. The entry point:
+// driver/run_vek.cc; a stop after a message of the run's own: run/screen.h.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-// Command file items: how the bytes of a command file (and a typed answer) become texts.
+// Command file items: how the bytes of a command file (and a typed answer) become texts. The
+// item list they are loaded into: run/item_list.h; the number an item holds: text.h.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,15 @@ std::vector<std::string> SplitCommandLine(std::string_view text, size_t maxWords
 // The most bytes an item may span, quotes included; a longer one is the "Out of memory" stop.
 inline constexpr size_t kMaxItemBytes = 64 * 1024;
 
+// Where an item stands in its file, as byte offsets [begin, end): from its first character (its
+// opening quote, or the first after the tabs an unquoted item drops) to the end of its last (the
+// closing quote, or the last that is no blank).
+struct ItemSpan {
+  size_t begin = 0;
+  size_t end = 0;
+  bool operator==(const ItemSpan&) const = default;
+};
+
 // Reads items from a command file's bytes; the file ends at its end or its first Ctrl-Z.
 class ItemReader {
  public:
@@ -34,11 +44,8 @@ class ItemReader {
   std::string_view Rest() const { return data_.substr(position_); }
   // The line, counted from 1 by line feeds, on which the item returned last began.
   int line() const { return line_; }
-  // Where the item returned last stands in the file, as byte offsets: from its first character
-  // (its opening quote, or the first after the tabs an unquoted item drops) to the end of its
-  // last (the closing quote, or the last that is no blank).
-  size_t itemBegin() const { return itemBegin_; }
-  size_t itemEnd() const { return itemEnd_; }
+  // Where the item returned last stands in the file.
+  ItemSpan span() const { return {itemBegin_, itemEnd_}; }
   // True when a LF without a CR directly before it was among the bytes read so far.
   bool SawBareLineFeed() const;
   // The lines of the bytes read so far, a last one without its LF included.

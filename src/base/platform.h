@@ -1,5 +1,6 @@
 // The only seam between VEK and the operating system: a console and a file system.
-// The program uses the POSIX implementation; tests and fuzzers substitute the in-memory one.
+// The program uses the POSIX implementation (posix_platform.h); tests and fuzzers substitute the
+// in-memory one of the test kit (testkit/memory_platform.h).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// The console and file system of a POSIX system.
+// The console and file system of a POSIX system, behind the seam of platform.h.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
-// Bytes in memory read through the same interface as a file.
+// Bytes in memory read through the same interface as a file (platform.h), for the tools and tests
+// that walk a scenery they hold (scenery/walk.h).
 #pragma once
 
 #include <algorithm>

@@ -377,7 +377,7 @@ std::string HexText(int32_t n) {
   return std::string(at, static_cast<size_t>(text + sizeof text - at));
 }
 
-double NumberValue(std::string_view text) {
+NumberReading ReadNumber(std::string_view text) {
   size_t at = 0;
   // The next character that is not a blank, tab, CR or LF; 0 at the end of the text.
   auto peek = [&]() -> char {
@@ -387,12 +387,17 @@ double NumberValue(std::string_view text) {
     }
     return at < text.size() ? text[at] : '\0';
   };
+  auto atEnd = [&] {
+    (void)peek();
+    return at == text.size();
+  };
+  NumberReading reading;
 
   if (peek() == '&') {
     ++at;
     char base = peek();
     int radix = (base == 'H' || base == 'h') ? 16 : (base == 'O' || base == 'o') ? 8 : 0;
-    if (radix == 0) return 0.0;
+    if (radix == 0) return reading;
     ++at;
     double value = 0.0;
     for (;;) {
@@ -403,10 +408,13 @@ double NumberValue(std::string_view text) {
                                                         : -1;
       if (digit < 0 || digit >= radix) break;
       value = value * radix + digit;
+      reading.digit = true;
       ++at;
     }
     if (std::isinf(value)) Fail(Failure::kOverflow);
-    return value;
+    reading.value = value;
+    reading.whole = reading.digit && atEnd();
+    return reading;
   }
 
   // A copy without the ignored characters, in the form strtod reads.
@@ -416,15 +424,16 @@ double NumberValue(std::string_view text) {
     number += c;
     ++at;
   }
-  bool anyDigit = false;
   bool period = false;
   for (c = peek(); IsDigit(c) || (c == '.' && !period); c = peek()) {
-    anyDigit = anyDigit || c != '.';
+    reading.digit = reading.digit || c != '.';
     period = period || c == '.';
     number += c;
     ++at;
   }
-  if (!anyDigit) return 0.0;
+  if (!reading.digit) return reading;
+  // An exponent letter without digits after it is no part of the number.
+  bool exponentWhole = true;
   c = peek();
   if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
     number += 'e';
@@ -434,15 +443,21 @@ double NumberValue(std::string_view text) {
       number += c;
       ++at;
     }
+    exponentWhole = false;
     for (c = peek(); IsDigit(c); c = peek()) {
       number += c;
+      exponentWhole = true;
       ++at;
     }
   }
   double value = std::strtod(number.c_str(), nullptr);
   if (std::isinf(value)) Fail(Failure::kOverflow);
-  return value == 0.0 ? 0.0 : value;  // no negative zero
+  reading.value = value == 0.0 ? 0.0 : value;  // no negative zero
+  reading.whole = exponentWhole && atEnd();
+  return reading;
 }
+
+double NumberValue(std::string_view text) { return ReadNumber(text).value; }
 
 int16_t ToInteger(double x) {
   double rounded = RoundHalfEven(x);

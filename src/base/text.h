@@ -1,4 +1,5 @@
-// Text conventions: how numbers are written and read, and how a real becomes an integer.
+// Text conventions: how numbers are written and read, and how a real becomes an integer. The
+// channels that write the forms: channel.h; the items whose numbers are read: items.h.
 #pragma once
 
 #include <array>
@@ -46,9 +47,16 @@ size_t WritePictureField(double value, char (&block)[16]);
 // Upper-case hexadecimal digits without leading zeros; negatives as 32-bit two's complement.
 std::string HexText(int32_t n);
 
-// The number value of an argument item: blanks, tabs, CR and LF ignored anywhere, optional sign,
-// digits with one period, optional E or D exponent; the rest is ignored. Fatal "Overflow"
-// beyond the 64-bit range.
+// What the number rules read of an argument item: blanks, tabs, CR and LF ignored anywhere,
+// optional sign, digits with one period, optional E or D exponent (or &H and &O digits); the
+// rest is ignored. Fatal "Overflow" beyond the 64-bit range.
+struct NumberReading {
+  double value = 0;    // 0 without a digit
+  bool digit = false;  // a digit was read
+  bool whole = false;  // the number took the whole text
+};
+NumberReading ReadNumber(std::string_view text);
+// The number value of an argument item, by the rules of ReadNumber.
 double NumberValue(std::string_view text);
 
 // Nearest integer, halves to the even neighbour; fatal "Overflow" outside the 16-bit range.

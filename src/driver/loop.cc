@@ -3,7 +3,7 @@
 #include "base/fatal.h"
 #include "base/items.h"
 #include "base/text.h"
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 #include "run/screen.h"
 
 namespace vek {

@@ -1,4 +1,5 @@
-// The instruction loop: items taken in order, dispatched, and echoed.
+// The instruction loop: items taken in order, dispatched through the table of
+// instructions/dispatch.h, and echoed. Before it: startup.h; around both: run_vek.h.
 #pragma once
 
 #include "run/run.h"

@@ -1,4 +1,5 @@
-// The command line: options before the command file's name, and the name rule itself.
+// The command line: options before the command file's name, and the name rule itself. What they
+// start: run_vek.h; the help and version texts: usage.h.
 #pragma once
 
 #include <span>

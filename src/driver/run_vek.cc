@@ -8,7 +8,7 @@
 #include "base/fatal.h"
 #include "base/items.h"
 #include "base/text.h"
-#include "driver/check.h"
+#include "check/check.h"
 #include "driver/loop.h"
 #include "driver/options.h"
 #include "driver/startup.h"

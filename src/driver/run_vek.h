@@ -1,4 +1,6 @@
-// The entry point of a run: one command line carried out against a platform.
+// The entry point of a run: one command line carried out against a platform, through the options
+// (options.h), start-up (startup.h) and the loop (loop.h), or the check (check/check.h) instead.
+// main.cc hands it to base/program.h.
 #pragma once
 
 #include <span>

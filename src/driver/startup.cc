@@ -6,6 +6,7 @@
 #include "base/items.h"
 #include "driver/options.h"
 #include "run/diagnostics.h"
+#include "run/item_list.h"
 #include "run/screen.h"
 
 namespace vek {
@@ -47,25 +48,18 @@ void LoadItems(Run& run, std::string_view data) {
 
 void LoadItems(Run& run, ItemReader& reader) {
   CommandState& c = run.command;
-  for (int i = 1; i <= kItemSlots; ++i) {
-    std::optional<std::string> item;
-    do {
-      item = reader.ReadItem();
-      if (!item) StopAtEndOfFile(run, reader);
-    } while (item->empty());
-    c.items[static_cast<size_t>(i)] = std::move(*item);
-    c.itemLines[static_cast<size_t>(i)] = reader.line();
-    const std::string& text = c.items[static_cast<size_t>(i)];
-    if (text == "END" || text == "end") {
-      c.itemCount = static_cast<int16_t>(i - 1);
+  switch (LoadItemList(c, reader).end) {
+    case ListEnd::kEndItem:
       return;
-    }
+    case ListEnd::kEndOfFile:
+      StopAtEndOfFile(run, reader);
+    case ListEnd::kTooMany:
+      // More than 499 instruction items: none of them runs.
+      c.readLine = c.itemLines[kItemSlots];
+      run.outcome.partial = true;
+      WriteDiagnostic(run, "more than 499 items before END; no instruction was carried out");
+      return;
   }
-  // More than 499 instruction items: none of them runs.
-  c.itemCount = 0;
-  c.readLine = c.itemLines[kItemSlots];
-  run.outcome.partial = true;
-  WriteDiagnostic(run, "more than 499 items before END; no instruction was carried out");
 }
 
 void StartUp(Run& run) {

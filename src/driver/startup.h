@@ -1,4 +1,5 @@
-// Start-up: the command line, the banner, and the command file read into the item list.
+// Start-up: the command line, the banner, and the command file read into the item list by the
+// loader it shares with the check (run/item_list.h). Then the loop: loop.h.
 #pragma once
 
 #include <string_view>

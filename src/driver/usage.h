@@ -1,4 +1,5 @@
-// The texts of "vek --help" and "vek --version", shown instead of a run.
+// The texts of "vek --help" and "vek --version", shown instead of a run; options.h finds the
+// options that ask for them, base/program.h holds the version.
 #pragma once
 
 #include <string_view>

@@ -25,6 +25,8 @@ std::string_view ShapeName(ItemKind kind) {
       return "file";
     case ItemKind::kCriterion:
       return "criterion";
+    case ItemKind::kFrequency:
+      return "frequency";
     case ItemKind::kInteger:
     case ItemKind::kWideInteger:
       return "integer";

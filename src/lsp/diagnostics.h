@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/platform.h"
-#include "driver/check.h"
+#include "check/check.h"
 #include "lsp/document.h"
 #include "lsp/json.h"
 #include "lsp/positions.h"

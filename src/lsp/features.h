@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/platform.h"
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 #include "lsp/document.h"
 #include "lsp/json.h"
 #include "lsp/positions.h"

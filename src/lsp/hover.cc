@@ -14,24 +14,17 @@ namespace vek::lsp {
 
 namespace {
 
-enum class Meaning { kColour, kColourRow, kClass, kFrequency };
-
-// The argument items whose values name something.
-struct ValueMeaning {
+// The argument items whose values are colour numbers, or a row of the colour table; the table
+// itself tells frequencies and element classes.
+struct ColourItem {
   std::string_view keyword;
   int argument;
-  Meaning meaning;
+  bool row;
 };
-constexpr ValueMeaning kMeanings[] = {
-    {"color", 0, Meaning::kColour},    {"color", 1, Meaning::kColour},
-    {"color", 2, Meaning::kColour},    {"map", 0, Meaning::kColourRow},
-    {"map", 1, Meaning::kColour},      {"map", 2, Meaning::kColour},
-    {"mapcheck", 0, Meaning::kColour}, {"mapcheck", 1, Meaning::kColour},
-    {"patch", 0, Meaning::kColour},    {"patch", 1, Meaning::kColour},
-    {"find", 1, Meaning::kColour},  // with the criterion "color"
-    {"delete", 0, Meaning::kClass},    {"import", 1, Meaning::kClass},
-    {"export", 1, Meaning::kClass},    {"setrange", 0, Meaning::kClass},
-    {"type", 0, Meaning::kClass},      {"freq", 0, Meaning::kFrequency},
+constexpr ColourItem kColourItems[] = {
+    {"color", 0, false}, {"color", 1, false}, {"color", 2, false},    {"map", 0, true},
+    {"map", 1, false},   {"map", 2, false},   {"mapcheck", 0, false}, {"mapcheck", 1, false},
+    {"patch", 0, false}, {"patch", 1, false}, {"find", 1, false},  // with the criterion "color"
 };
 
 std::optional<int> IntegerOf(std::string_view text) {
@@ -79,23 +72,18 @@ std::string Frequency(std::string_view text) {
 }
 
 std::string ValueText(const Layout& layout, const LaidItem& item) {
-  for (const ValueMeaning& m : kMeanings) {
-    if (FindDispatchRow(m.keyword) != item.row || m.argument != item.argument) continue;
-    if (m.meaning == Meaning::kFrequency) return Frequency(item.text);
-    const std::optional<int> value = IntegerOf(item.text);
-    if (!value) return {};
-    switch (m.meaning) {
-      case Meaning::kColour:
-        if (m.keyword == "find" &&
-            LowerCase(TrimBlanks(layout.items[item.instruction + 1].text)) != "color") {
-          return {};
-        }
-        return Colour(*value, false);
-      case Meaning::kColourRow:
-        return Colour(*value, true);
-      default:
-        return Class(*value);
+  const ItemRule& rule = item.row->items[static_cast<size_t>(item.argument)];
+  if (rule.kind == ItemKind::kFrequency) return Frequency(item.text);
+  const std::optional<int> value = IntegerOf(item.text);
+  if (!value) return {};
+  if (rule == kClassItem) return Class(*value);
+  for (const ColourItem& c : kColourItems) {
+    if (FindDispatchRow(c.keyword) != item.row || c.argument != item.argument) continue;
+    if (c.keyword == "find" &&
+        LowerCase(TrimBlanks(layout.items[item.instruction + 1].text)) != "color") {
+      return {};
     }
+    return Colour(*value, c.row);
   }
   return {};
 }

@@ -90,7 +90,7 @@ Layout LayOut(std::string_view text) {
     }
     if (!read) break;
     if (read->empty()) continue;
-    LaidItem item{std::move(*read), reader.itemBegin(), reader.itemEnd()};
+    LaidItem item{std::move(*read), reader.span().begin, reader.span().end};
     item.quoted = text[item.begin] == '"';
     ++slot;
     const Slot place = layout.items.empty() ? Slot{} : After(layout.items.back());

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 
 namespace vek::lsp {
 

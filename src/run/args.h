@@ -1,4 +1,5 @@
-// The argument readers: an instruction takes its argument items from the items after it.
+// The argument readers: an instruction takes its argument items from the items after it, in the
+// item list that item_list.h loads; the number rules: base/text.h.
 #pragma once
 
 #include <cstdint>

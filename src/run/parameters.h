@@ -1,4 +1,6 @@
-// The parameter state: everything an instruction needs besides its own argument items.
+// The parameter state: everything an instruction needs besides its own argument items. Set by
+// instructions/generate/parameter_instructions.h and instructions/select/selection.h; kept in
+// the Run (run.h).
 #pragma once
 
 #include <array>

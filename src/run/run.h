@@ -1,5 +1,6 @@
 // The run: every table and setting of one execution of a command file, owned in one place
-// and passed to the operations.
+// and passed to the operations. Its parts: parameters.h, scenery/store.h, scenery/colours.h;
+// the item list's loader: item_list.h; the guards of its file names: names.h.
 #pragma once
 
 #include <array>
@@ -54,7 +55,7 @@ struct CommandState {
   std::string trimmedItem;
   std::string keyword;
   bool isComment = false;
-  bool reportOpen = false;
+  bool reportOpen = false;    // from the report on: echoes go to the report file too
   bool running = false;       // the instruction loop has begun
   bool ending = false;        // the item list is used up; files are being closed
   bool bareLineFeed = false;  // the command file holds a LF without CR before it
@@ -100,7 +101,6 @@ struct Run {
   SceneryCentre centre;
   ElementStore store;
   bool diagnoseFlag = false;
-  bool reportDone = false;
   ConsoleSink consoleSink;
   TextChannel console{true};
   TextChannel report{false};

@@ -1,4 +1,5 @@
 // Console conventions shared by the instructions: the bell, a stop after a message, the question.
+// Lines for standard error: diagnostics.h.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-// The colour table: dusk and night colours for each day colour number.
+// The colour table: dusk and night colours for each day colour number, held by the run
+// (run/run.h) and changed by "map" and "mapcheck" (instructions/select/selection.h).
 #pragma once
 
 #include <array>

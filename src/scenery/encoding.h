@@ -1,4 +1,5 @@
-// Value encodings inside scenery records. All multi-byte forms are little-endian.
+// Value encodings inside scenery records. All multi-byte forms are little-endian. Where the
+// values stand: layout.h, navaid.h and blocks.h.
 #pragma once
 
 #include <array>

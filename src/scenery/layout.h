@@ -1,4 +1,6 @@
-// Layout of a scenery file: the header, nine class chains and element records.
+// Layout of a scenery file: the header, nine class chains and element records. The values:
+// encoding.h; the navaid records: navaid.h; the blocks this system writes: blocks.h; reading the
+// records: records.h and walk.h.
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
 // How a record of the chain walk is read: where a chain ends, when a file is corrupt, and the
-// position, colour and altered state of an element, from the window read at its start.
+// position, colour and altered state of an element, from the window read at its start. The walk
+// itself: walk.h.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The element store: an index of every element, bodies kept in files (unchanged ones in the
 // source, changed ones in the temporary file), and a header copy that always describes the
-// created file that save would write.
+// created file that save would write. The report (instructions/report/report.h) fills it; the
+// edits and generators read and store bodies through it.
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
-// vek-dump: a scenery file as text or JSON, and the text back into the scenery file.
+// vek-dump: a scenery file as text or JSON (dump.h), and the text back into the scenery file
+// (dump_assemble.h); what it collected goes out through command_output.h.
 #pragma once
 
 #include <span>

@@ -91,8 +91,9 @@ TEST(ReadItemTest, EachItemsBytesAreWhereItStands) {
   ItemReader reader(text);
   std::vector<std::string> stretches;
   while (std::optional<std::string> item = reader.ReadItem()) {
-    ASSERT_LE(reader.itemBegin(), reader.itemEnd());
-    stretches.push_back(text.substr(reader.itemBegin(), reader.itemEnd() - reader.itemBegin()));
+    const ItemSpan span = reader.span();
+    ASSERT_LE(span.begin, span.end);
+    stretches.push_back(text.substr(span.begin, span.end - span.begin));
   }
   const std::vector<std::string> expected = {"input",    "A.SCN", std::string("re\0port\t", 8),
                                              "\"a, b\"", "x\ny",  "\"open"};
@@ -128,8 +129,7 @@ TEST(ReadItemTest, BlockByBlockReadsWhatTheWholeFileHolds) {
         ASSERT_EQ(item, expected) << text << " in steps of " << step;
         if (!item) break;
         EXPECT_EQ(blocks.line(), whole.line()) << *item << " in steps of " << step;
-        EXPECT_EQ(blocks.itemBegin(), whole.itemBegin()) << *item << " in steps of " << step;
-        EXPECT_EQ(blocks.itemEnd(), whole.itemEnd()) << *item << " in steps of " << step;
+        EXPECT_EQ(blocks.span(), whole.span()) << *item << " in steps of " << step;
       }
       EXPECT_EQ(blocks.SawBareLineFeed(), whole.SawBareLineFeed()) << text;
       EXPECT_EQ(blocks.LinesRead(), whole.LinesRead()) << text;

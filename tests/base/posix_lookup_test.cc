@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/posix_platform.h"
-#include "support/process.h"
+#include "testkit/process.h"
 
 namespace vek {
 namespace {

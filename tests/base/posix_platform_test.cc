@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "testkit/process.h"
 
 namespace vek {
 namespace {

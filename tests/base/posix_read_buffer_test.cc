@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/posix_platform.h"
-#include "support/process.h"
+#include "testkit/process.h"
 
 namespace vek {
 namespace {

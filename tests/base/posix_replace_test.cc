@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/posix_platform.h"
-#include "support/process.h"
+#include "testkit/process.h"
 
 namespace vek {
 namespace {

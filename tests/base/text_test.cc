@@ -183,6 +183,29 @@ TEST(NumberValueTest, ReadsTheLeadingNumber) {
   for (const Case& c : cases) EXPECT_EQ(NumberValue(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(NumberValueTest, TellsWhetherADigitWasReadAndTheNumberTookTheWholeText) {
+  struct Case {
+    std::string text;
+    bool digit;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"12", true, true},     {" 1 000 ", true, true}, {"12abc", true, false},
+      {"abc", false, false},  {"", false, false},      {"-", false, false},
+      {".", false, false},    {".5", true, true},      {"5.", true, true},
+      {"1.2.3", true, false}, {"1e3", true, true},     {"1e", true, false},
+      {"1e+", true, false},   {"1E3.5", true, false},  {"2d-1", true, true},
+      {"&HFF", true, true},   {"&Hxyz", false, false}, {"&H1G", true, false},
+      {"&o8", false, false},  {"&17", false, false},   {std::string("12\0", 3), true, false},
+  };
+  for (const Case& c : cases) {
+    const NumberReading reading = ReadNumber(c.text);
+    EXPECT_EQ(reading.digit, c.digit) << '"' << c.text << '"';
+    EXPECT_EQ(reading.whole, c.whole) << '"' << c.text << '"';
+    EXPECT_EQ(reading.value, NumberValue(c.text)) << '"' << c.text << '"';
+  }
+}
+
 TEST(NumberValueTest, NoNegativeZero) { EXPECT_FALSE(std::signbit(NumberValue("-0"))); }
 
 TEST(NumberValueTest, BeyondTheRangeOverflows) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "run/run.h"
-#include "support/harness.h"
-#include "support/process.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
+#include "testkit/process.h"
 
 namespace vek {
 namespace {

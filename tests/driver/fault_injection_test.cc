@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "scenery/layout.h"
-#include "support/harness.h"
-#include "support/process.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
+#include "testkit/process.h"
 
 namespace vek {
 namespace {

@@ -17,9 +17,9 @@
 #include "base/posix_platform.h"
 #include "run/run.h"
 #include "scenery/layout.h"
-#include "support/harness.h"
-#include "support/process.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
+#include "testkit/process.h"
 #include "tools/map.h"
 
 namespace vek {

@@ -9,9 +9,8 @@
 #include "driver/run_vek.h"
 #include "driver/startup.h"
 #include "run/args.h"
-#include "run/settings.h"
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {
@@ -218,33 +217,6 @@ TEST(ArgumentTest, NextItemKinds) {
   } catch (const FatalStop& stop) {
     EXPECT_EQ(stop.failure, Failure::kSubscriptOutOfRange);
   }
-}
-
-TEST(FileSettingsTest, DirectoriesAndNames) {
-  InProcessRun p;
-  p.fs.AddFile("C:\\JOBS\\RUN1.DAT",
-               "outdir,C:\\OUT\r\nindir,D:\\IN\\\r\nlibdir,lib\r\noutput,\" b.scn \"\r\n"
-               "input,Src.Scn\r\noutdir,E:\\\r\nEND\r\n");
-  p.Carry("c:\\jobs\\run1");
-  const FileSettings& f = p.run->files;
-  EXPECT_EQ(f.outputDirectory, "E:\\");
-  EXPECT_EQ(f.inputDirectory, "D:\\IN\\");
-  EXPECT_EQ(f.libraryDirectory, "lib\\");
-  EXPECT_EQ(f.outputName, " b.scn ");
-  EXPECT_EQ(f.inputName, "Src.Scn");
-  EXPECT_EQ(f.reportName, "C:\\JOBS\\RUN1.RPT");
-  EXPECT_EQ(f.temporaryName, "");
-
-  EXPECT_EQ(AddTrailingBackslash("C:\\OUT"), "C:\\OUT\\");
-  EXPECT_EQ(AddTrailingBackslash("C:\\OUT\\"), "C:\\OUT\\");
-  EXPECT_EQ(AddTrailingBackslash(""), "\\");
-}
-
-TEST(FileSettingsTest, ReportNameOnlyFromInput) {
-  InProcessRun p;
-  p.fs.AddFile("JOBS.DAT", "output,x.scn\r\nEND\r\n");
-  p.Carry("jobs.txt");
-  EXPECT_EQ(p.run->files.reportName, "");
 }
 
 TEST(EndOfRunTest, EchoesGoToTheReportFileFromTheReportOn) {

@@ -8,7 +8,7 @@
 
 #include "driver/run_vek.h"
 #include "driver/usage.h"
-#include "support/harness.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "scenery/layout.h"
-#include "support/harness.h"
-#include "support/process.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
+#include "testkit/process.h"
 
 namespace vek {
 namespace {

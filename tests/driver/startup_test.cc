@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/harness.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {

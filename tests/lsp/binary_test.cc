@@ -6,7 +6,7 @@
 
 #include "lsp/framing.h"
 #include "lsp/language_server.h"
-#include "support/process.h"
+#include "testkit/process.h"
 #include "testkit/memory_platform.h"
 
 namespace vek::lsp {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 
 namespace vek::lsp {
 namespace {

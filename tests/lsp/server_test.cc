@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/dispatch.h"
-#include "fuzz/fuzz_support.h"
+#include "instructions/dispatch.h"
+#include "testkit/builder.h"
 #include "testkit/lsp/client.h"
 #include "testkit/memory_platform.h"
 
@@ -43,7 +43,7 @@ std::string ErrorAnswer(std::string_view id, int code, std::string_view message)
 class ServerTest : public ::testing::Test {
  protected:
   ServerTest() {
-    fs.AddFile("/w/A.SCN", fuzz::SmallScenery());
+    fs.AddFile("/w/A.SCN", SmallScenery());
     fs.AddDirectory("/w/SUB");
     fs.AddFile("/w/SUB/HANGAR.LIB", "x");
   }

@@ -6,8 +6,8 @@
 
 #include "base/fatal.h"
 #include "scenery/layout.h"
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {

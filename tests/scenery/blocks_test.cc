@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 
 namespace vek {
 namespace {

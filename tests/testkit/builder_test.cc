@@ -6,7 +6,7 @@
 
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
-#include "support/harness.h"
+#include "testkit/harness.h"
 
 namespace vek {
 namespace {

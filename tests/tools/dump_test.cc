@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "base/span_file.h"
-#include "fuzz/fuzz_support.h"
 #include "scenery/encoding.h"
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
+#include "testkit/workload.h"
 #include "tools/dump_assemble.h"
-#include "workload.h"
 
 namespace vek {
 namespace {
@@ -191,7 +190,7 @@ TEST(DumpTest, TextOfEveryReadableSceneryAssemblesToTheSameBytes) {
   for (int i = 0; i < 600; ++i) full.Road();
   const std::vector<std::pair<std::string, Bytes>> sceneries = {
       {"fixture", Fixture()},
-      {"small", fuzz::SmallScenery()},
+      {"small", SmallScenery()},
       {"every chain empty", SceneryBuilder().Build()},
       {"a full class", full.Build()},
       {"altered forms", SceneryBuilder()

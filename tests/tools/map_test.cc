@@ -13,10 +13,10 @@
 #include <tuple>
 #include <vector>
 
-#include "support/harness.h"
-#include "support/xml.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
+#include "testkit/xml.h"
 
 namespace vek {
 namespace {

@@ -1,5 +1,6 @@
 // The area instructions: time-of-day colours for rivers and polygons, recolouring polygons by
-// patch, and range words.
+// patch, and range words. The blocks they write: scenery/blocks.h; the checks they make:
+// checks.h; the selection and colours they use: instructions/select/selection.h.
 #pragma once
 
 #include "run/run.h"

@@ -1,5 +1,6 @@
-// The checks that decide whether an editing instruction leaves an element alone. Each writes
-// its own message and answers true when the instruction is to skip the element.
+// The element checks that decide whether an editing or generating instruction leaves an element
+// alone, the altered-element test and the range change they guard. Checks of a value against its
+// field: run/values.h.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,9 @@
 
 namespace vek {
 
+// Every Check* answers true when the instruction is to skip: it found the reason, wrote its
+// message (a skip line, or an "Error: value over" line in the report file) and noted the skip.
+// False lets the instruction go on.
 bool CheckElementExists(Run& run, int cls, int number);
 bool CheckClassExists(Run& run, int cls);
 bool CheckNotAltered(Run& run, int cls, int number);
@@ -19,7 +23,7 @@ bool CheckRangeValue(Run& run, int32_t value);
 bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed);
 
 // The checks of every time-of-day colour change, in their order: the report first (a stop),
-// then the element, the day, dusk and night colours, and the altered marker.
+// then the element, the day, dusk and night colours, and the altered marker; true as above.
 bool SkipColourChange(Run& run, int cls, int number);
 
 // The colours of the parameters, which SkipColourChange has checked, as a block holds them.

@@ -1,4 +1,6 @@
 // The line instructions: time-of-day colours for lines, and lines rebuilt as dotted taxiways.
+// The blocks and dot records they write: scenery/blocks.h; the checks they make: checks.h; the
+// selection, colours and dot spacing they use: instructions/select/selection.h.
 #pragma once
 
 #include <cstdint>

@@ -30,11 +30,7 @@ void ExportInstruction(Run& run) {
   const int number = NextInteger(run);
   if (CheckClassExists(run, cls) || CheckElementExists(run, cls, number)) return;
   ShowAttemptingToOpen(run, name, " (Export file)");
-  // Replacing one of these would destroy the source, the report or the changed bodies.
-  if (IsRunFile(run, name)) {
-    StopWithMessage(run,
-                    "Export file cannot be the input, report or temporary file, please correct.");
-  }
+  StopAtClash(run, ExportNameClash(run.platform.files, run.files, name));
   Body& body = run.body;
   run.store.GetElement(cls, number, body);
   std::unique_ptr<File> file;

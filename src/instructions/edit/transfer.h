@@ -1,5 +1,5 @@
 // Deleting an element, and copying one element's bytes out to an export file and back in as a
-// new element.
+// new element. The export's name guard: run/names.h; the checks they make: checks.h.
 #pragma once
 
 #include "run/run.h"

@@ -1,5 +1,6 @@
 // The ILS search: every navaid ILS of a frequency gets range 0; the last one found gives the
-// current position and heading.
+// current position and heading, for a library object placed after it (library.h). The ILS
+// record: scenery/navaid.h.
 #pragma once
 
 #include <string_view>

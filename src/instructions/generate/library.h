@@ -1,5 +1,6 @@
 // Object library placement: a record from a library scenery file, with the current parameters
-// written at the places its patch table names, added as a new element.
+// written at the places its patch table names, added as a new element. The parameters:
+// parameter_instructions.h; the library directory: instructions/settings/settings.h.
 #pragma once
 
 #include "run/run.h"

@@ -1,4 +1,5 @@
-// VOR and NDB records: a radio beacon at the current position, added to the navaid class.
+// VOR and NDB records: a radio beacon at the current position, added to the navaid class. The
+// records: scenery/navaid.h; ATIS and COM records: radio.h.
 #pragma once
 
 #include <cstdint>

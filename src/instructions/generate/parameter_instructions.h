@@ -1,4 +1,6 @@
-// The parameter instructions: each takes its argument items and sets the parameter state.
+// The parameter instructions of placement and radio records: each takes its argument items and
+// sets the parameter state (run/parameters.h). Selection and colours:
+// instructions/select/selection.h; the file settings: instructions/settings/settings.h.
 #pragma once
 
 #include "run/run.h"
@@ -12,11 +14,6 @@ void RelativeInstruction(Run& run);
 void AltInstruction(Run& run);
 void TypeInstruction(Run& run);
 void CustomInstruction(Run& run);
-void MapCheckInstruction(Run& run);
-void MapInstruction(Run& run);
-void FindInstruction(Run& run);
-void ColorInstruction(Run& run);
-void DotsInstruction(Run& run);
 void ScaleInstruction(Run& run);
 void XInstruction(Run& run);
 void YInstruction(Run& run);

@@ -1,5 +1,6 @@
 // ATIS and COM records: a communication frequency at the current position, with the runway
-// values and messages, added to the navaid class.
+// values and messages, added to the navaid class. The records: scenery/navaid.h; VOR and NDB
+// records: navaid.h.
 #pragma once
 
 #include "run/run.h"

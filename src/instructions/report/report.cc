@@ -44,7 +44,7 @@ void OpenReportAndTemporaryFiles(Run& run) {
   FileSettings& f = run.files;
   FileSystem& files = run.platform.files;
   const std::string reportLine = " Attempting to open " + f.reportName + " (report file)";
-  std::string name = f.outputDirectory + "vek.xxx";
+  std::string name = TemporaryName(f.outputDirectory);
   const std::string temporaryLine = " Attempting to open " + name + " (temporary file)";
   // The command file reached under the report's name loses that name before the report is made
   // there, so it is never emptied; a bind mount, whose name cannot be removed, stops the run.
@@ -238,21 +238,14 @@ void CopyHeader(Run& run) {
 
 void RunReport(Run& run) {
   FileSettings& f = run.files;
-  // Replacing the report file must not destroy the source before it is read.
-  if (!f.reportName.empty() &&
-      run.platform.files.SameFile(f.reportName, f.inputDirectory + f.inputName)) {
-    StopWithMessage(run, "Report file cannot be the same as input, please correct.");
-  }
+  StopAtClash(run, ReportNameClash(run.platform.files, f));
   OpenReportAndTemporaryFiles(run);
   run.report.Line(kBanner).End().Line("    This file: " + run.files.reportName);
 
   f.inputName = f.inputDirectory + f.inputName;
   f.outputName = f.outputDirectory + f.outputName;
-  CheckCreatedFileName(run);
-  // Bodies written to the temporary file would overwrite the source.
-  if (run.platform.files.SameFile(f.inputName, f.temporaryName)) {
-    StopWithMessage(run, "Input file cannot be the temporary file, please correct.");
-  }
+  StopAtClash(run, CreatedNameClash(run.platform.files, f));
+  StopAtClash(run, SourceNameClash(run.platform.files, f));
   ClearCreatedFile(run);
   const SceneryHeader header = OpenSourceFile(run);
   run.console.Line(" Source  file: " + f.inputName);
@@ -277,7 +270,7 @@ void RunReport(Run& run) {
 }
 
 void ReportInstruction(Run& run) {
-  if (run.reportDone) {
+  if (run.command.reportOpen) {
     static constexpr std::string_view kSkip = "  Instruction skipped (report already done)";
     run.console.Line(kSkip);
     run.report.Line(kSkip);
@@ -285,7 +278,6 @@ void ReportInstruction(Run& run) {
     return;
   }
   run.command.reportOpen = true;
-  run.reportDone = true;
   RunReport(run);
   ResetParameters(run.parameters, run.centre);
 }

@@ -1,5 +1,6 @@
 // The report: opens the files, indexes every element, writes the report file, and takes the
-// header copy that save writes.
+// header copy that save (save.h) writes. The walk it reads by: scenery/walk.h; the index it
+// fills: scenery/store.h; the name guards it asks: run/names.h.
 #pragma once
 
 #include "run/run.h"

@@ -56,7 +56,7 @@ void RunSave(Run& run) {
     }
   }
   // An "output" after the report may name a file the run still reads or writes.
-  CheckCreatedFileName(run);
+  StopAtClash(run, CreatedNameClash(run.platform.files, run.files));
   const std::string& name = run.files.outputName;
   run.console.Line(" Attempting to open " + name + " (output file)");
   std::unique_ptr<File> file;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 #include "instructions/edit/checks.h"
 #include "instructions/report/report.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {

@@ -7,9 +7,10 @@
 
 #include "base/fatal.h"
 #include "instructions/report/report.h"
+#include "instructions/select/selection.h"
 #include "scenery/encoding.h"
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 
 namespace vek {
 namespace {
@@ -107,31 +108,6 @@ TEST(CustomTest, OnlyIndexesOneToTenTakeAValueItem) {
   EXPECT_EQ(p.customValues[3], 200.4F);
 }
 
-TEST(ColourParameterTest, MapSetsOneRowAndTheDayColourMapCheckSetsAll) {
-  InProcessRun r(Airfield());
-  vek::Run& run = *r.run;
-  r.Call(MapInstruction, {"3", "7", "9"});
-  EXPECT_EQ(run.colours[3].duskValue, 7);
-  EXPECT_EQ(run.colours[3].nightValue, 9);
-  EXPECT_EQ(run.parameters.dayColour, 3);
-  r.Call(ColorInstruction, {"1", "2", "3"});
-  EXPECT_EQ(run.parameters.dayColour, 1);
-  EXPECT_EQ(run.parameters.duskColour, 2);
-  EXPECT_EQ(run.parameters.nightColour, 3);
-
-  // A row the table does not have changes nothing, but its items are taken.
-  r.Call(MapInstruction, {"16", "1", "2"});
-  EXPECT_EQ(run.command.referenceNumber, 3);
-  EXPECT_EQ(run.parameters.dayColour, 1);
-  EXPECT_EQ(run.colours[15].duskValue, 14);
-
-  r.Call(MapCheckInstruction, {"5", "6"});
-  for (const ColourRow& row : run.colours) {
-    EXPECT_EQ(row.duskValue, 5);
-    EXPECT_EQ(row.nightValue, 6);
-  }
-}
-
 TEST(TextParameterTest, MessagesAndIdentifierAreNeverEmptyOnceGiven) {
   InProcessRun r(Airfield());
   ParameterState& p = r.run->parameters;
@@ -151,13 +127,6 @@ TEST(TextParameterTest, MessagesAndIdentifierAreNeverEmptyOnceGiven) {
   EXPECT_EQ(p.identifier, " ");
 }
 
-TEST(FindTest, CriterionWordIsLowerCasedAndTrimmed) {
-  InProcessRun r(Airfield());
-  r.Call(FindInstruction, {"  CoLoR  ", "7.5"});
-  EXPECT_EQ(r.run->parameters.criterionWord, "color");
-  EXPECT_EQ(r.run->parameters.criterionNumber, 8);
-}
-
 TEST(ParameterStateTest, ReportResetsPerObjectFieldsAndGivesTheCentre) {
   InProcessRun r(Airfield(), /*report=*/false);
   vek::Run& run = *r.run;
@@ -168,7 +137,6 @@ TEST(ParameterStateTest, ReportResetsPerObjectFieldsAndGivesTheCentre) {
   r.Call(DotsInstruction, {"3"});
   r.Call(CustomInstruction, {"2", "9"});
   r.Call(FsNorthInstruction, {"15"});
-  run.command.reportOpen = true;
   ReportInstruction(run);
   const ParameterState& p = run.parameters;
   EXPECT_EQ(p.range, -1);

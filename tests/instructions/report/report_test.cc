@@ -10,8 +10,8 @@
 
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
-#include "support/harness.h"
 #include "testkit/builder.h"
+#include "testkit/harness.h"
 #include "testkit/memory_platform.h"
 
 namespace vek {

@@ -1,5 +1,7 @@
 // The dispatch table: every keyword of the command language, the action it runs, how that
-// action takes its argument items and what it needs before it.
+// action takes its argument items and what it needs before it. The actions live in the folders
+// beside it: settings/, report/, select/, edit/ and generate/; the loop (driver/loop.h) and the
+// check (check/check.h) read the table, and the fuzz grammar is drawn from it.
 #pragma once
 
 #include <array>
@@ -8,6 +10,8 @@
 #include <string_view>
 
 #include "run/run.h"
+#include "scenery/layout.h"
+#include "scenery/store.h"
 
 namespace vek {
 
@@ -26,6 +30,7 @@ enum class ItemKind : uint8_t {
   kImportName,   // opened as given
   kExportName,   // written as given
   kCriterion,    // the find criterion word
+  kFrequency,    // a frequency text, "1ab.cd" (kilohertz for an NDB)
   kInteger,      // 16-bit, rounded
   kWideInteger,  // 32-bit, rounded
   kReal,
@@ -40,19 +45,25 @@ struct ItemRule {
   int32_t low = INT32_MIN;
   int32_t high = INT32_MAX;
   bool gates = false;
+  constexpr bool operator==(const ItemRule&) const = default;
 };
+
+// An element class, and an element number within one.
+inline constexpr ItemRule kClassItem = {ItemKind::kInteger, 1, kClassCount};
+inline constexpr ItemRule kElementItem = {ItemKind::kInteger, 1, kMaxElements};
 
 // What an instruction does to the run, as far as its place in the command file matters.
 enum class Effect : uint8_t {
-  kSetting,     // stores a value; may stand anywhere
-  kReport,      // opens the files and reads the scenery
-  kChange,      // changes elements; stops the run before "report"
-  kDeletion,    // empties elements, so that "save" asks first; stops the run before "report"
-  kAddition,    // adds an element; stops the run before "report"
-  kReading,     // reads elements; stops the run before "report"
-  kSave,        // writes the created file; stops the run before "report"
-  kLineChange,  // changes the lines that "find" chose by "number" or "color"
-  kAreaChange,  // changes the areas that "find" chose by "number", "range" or "color"
+  kSetting,        // stores a value; may stand anywhere
+  kReportSetting,  // stores a value the report takes, so after "report" it changes nothing
+  kReport,         // opens the files and reads the scenery
+  kChange,         // changes elements; stops the run before "report"
+  kDeletion,       // empties elements, so that "save" asks first; stops the run before "report"
+  kAddition,       // adds an element; stops the run before "report"
+  kReading,        // reads elements; stops the run before "report"
+  kSave,           // writes the created file; stops the run before "report"
+  kLineChange,     // changes the lines that "find" chose by "number" or "color"
+  kAreaChange,     // changes the areas that "find" chose by "number", "range" or "color"
 };
 
 struct DispatchRow {

@@ -1,4 +1,4 @@
-#include "run/settings.h"
+#include "instructions/settings/settings.h"
 
 #include "run/args.h"
 
@@ -22,12 +22,13 @@ void SetLibraryDirectory(Run& run) {
 
 void SetOutputName(Run& run) { run.files.outputName = NextItem(run); }
 
-void SetInputName(Run& run) {
-  std::string name = NextItem(run);
+void TakeInputName(FileSettings& f, const CommandState& c, std::string_view name) {
   // From the report on the name says which file is the open source, which nothing may replace.
-  if (run.command.reportOpen) return;
-  run.files.inputName = std::move(name);
-  run.files.reportName = run.command.commandWord + ".RPT";
+  if (c.reportOpen) return;
+  f.inputName = name;
+  f.reportName = c.commandWord + ".RPT";
 }
+
+void SetInputName(Run& run) { TakeInputName(run.files, run.command, NextItem(run)); }
 
 }  // namespace vek

@@ -1,5 +1,8 @@
 // "vek --check": the mistakes of a command file, found before it runs by reading the command file
-// alone with the run's own item rules and looking up, never opening, the files it names.
+// alone with the run's own item rules and looking up, never opening, the files it names. The
+// findings are worded here; the rules are the run's: the item list's loader (run/item_list.h),
+// the number rules (base/text.h), the name guards (run/names.h) and what each instruction takes
+// and does (instructions/dispatch.h). "Did you mean": edit_distance.h.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "support/harness.h"
+#include "testkit/harness.h"
 
 #include <gtest/gtest.h>
 
@@ -36,16 +36,6 @@ std::string StartLines(std::string_view commandFileName) {
   return lines;
 }
 
-std::string CommandFile(std::initializer_list<std::string_view> items) {
-  std::string text;
-  for (std::string_view item : items) {
-    text += item;
-    text += "\r\n";
-  }
-  text += "END\r\n";
-  return text;
-}
-
 RunResult RunCommandLine(FileSystem& fs, std::string_view commandLine, ScriptedConsole* console) {
   ScriptedConsole local;
   ScriptedConsole& out = console != nullptr ? *console : local;
@@ -81,9 +71,9 @@ RunResult RunCommandFile(MemoryFileSystem& fs, std::string_view commandFileText,
 RunResult RunJob(MemoryFileSystem& fs, const std::vector<uint8_t>& source,
                  const std::vector<std::string>& items, ScriptedConsole* console) {
   fs.AddFile("A.SCN", source);
-  std::string text = "input\r\nA.SCN\r\noutput\r\nB.SCN\r\n";
-  for (const std::string& item : items) text += item + "\r\n";
-  return RunCommandFile(fs, text + "END\r\n", console);
+  std::vector<std::string> lines = {"input", "A.SCN", "output", "B.SCN"};
+  lines.insert(lines.end(), items.begin(), items.end());
+  return RunCommandFile(fs, CommandFile(lines), console);
 }
 
 std::vector<std::string> ReportFirst(std::vector<std::string> items, bool thenSave) {

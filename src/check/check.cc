@@ -1,4 +1,4 @@
-#include "driver/check.h"
+#include "check/check.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,16 +8,17 @@
 #include "base/fatal.h"
 #include "base/items.h"
 #include "base/text.h"
-#include "driver/dispatch.h"
+#include "check/edit_distance.h"
+#include "instructions/dispatch.h"
 #include "instructions/generate/parameter_instructions.h"
+#include "instructions/settings/settings.h"
+#include "run/item_list.h"
+#include "run/names.h"
 #include "run/run.h"
-#include "run/settings.h"
 
 namespace vek {
 
 namespace {
-
-constexpr std::string_view kTemporaryName = "vek.xxx";
 
 // Spellings that are no keyword but are often written for one.
 struct Spelling {
@@ -25,26 +26,6 @@ struct Spelling {
   std::string_view keyword;
 };
 constexpr Spelling kSpellings[] = {{"colour", "color"}, {"centre", "center"}};
-
-// Edit distance in which swapping two neighbours counts as one edit.
-int Distance(std::string_view a, std::string_view b) {
-  const size_t n = b.size() + 1;
-  std::vector<int> before(n), previous(n), current(n);
-  for (size_t j = 0; j < n; ++j) previous[j] = static_cast<int>(j);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    current[0] = static_cast<int>(i);
-    for (size_t j = 1; j < n; ++j) {
-      const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        current[j] = std::min(current[j], before[j - 2] + 1);
-      }
-    }
-    before.swap(previous);
-    previous.swap(current);
-  }
-  return previous[n - 1];
-}
 
 // A word that may be a keyword written wrong: letters and digits, at least one letter, three
 // characters or more (shorter ones are too close to too much).
@@ -69,7 +50,7 @@ std::string_view Suggestion(std::string_view word) {
   auto consider = [&](std::string_view name, std::string_view keyword) {
     if (name.size() < 3) return;
     const int limit = std::min(word.size(), name.size()) >= 6 ? 2 : 1;
-    const int d = Distance(word, name);
+    const int d = EditDistance(word, name);
     if (d <= limit && d < bestDistance) {
       best = keyword;
       bestDistance = d;
@@ -80,56 +61,6 @@ std::string_view Suggestion(std::string_view word) {
     for (std::string_view k : row.keywords) consider(k, k);
   }
   return best;
-}
-
-// How much of a text the number rules read, and whether they found a digit in it.
-struct NumberScan {
-  bool digit = false;
-  bool whole = false;
-};
-
-NumberScan ScanNumber(std::string_view text) {
-  std::string t;
-  for (char c : text) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') t += c;
-  }
-  NumberScan scan;
-  size_t i = 0;
-  auto isDigit = [&](size_t at, int radix) {
-    if (at >= t.size()) return false;
-    const char c = t[at];
-    if (c >= '0' && c <= '9') return c - '0' < radix;
-    return radix == 16 && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'));
-  };
-  if (!t.empty() && t[0] == '&') {
-    const char base = t.size() > 1 ? t[1] : '\0';
-    const int radix = base == 'H' || base == 'h' ? 16 : base == 'O' || base == 'o' ? 8 : 0;
-    if (radix == 0) return scan;
-    for (i = 2; isDigit(i, radix); ++i) scan.digit = true;
-    scan.whole = scan.digit && i == t.size();
-    return scan;
-  }
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  bool period = false;
-  for (; i < t.size(); ++i) {
-    if (isDigit(i, 10)) {
-      scan.digit = true;
-    } else if (t[i] == '.' && !period) {
-      period = true;
-    } else {
-      break;
-    }
-  }
-  if (!scan.digit) return scan;
-  if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    const size_t digits = i;
-    while (isDigit(i, 10)) ++i;
-    if (i == digits) return scan;
-  }
-  scan.whole = i == t.size();
-  return scan;
 }
 
 // The number the action makes of an item, as it converts it; nullopt when the conversion stops
@@ -219,9 +150,27 @@ std::string NoFileName(std::string_view what, std::string_view name) {
          " holds a NUL character: the run stops with \"Bad file name\"";
 }
 
-struct Item : CheckPlace {
-  std::string text;
+std::string Counted(int n, std::string_view what) {
+  return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+}
+
+// What an instruction takes, as a finding names it: "3 values", or "2 items" when some of them
+// are no number; and what one of them is.
+struct Taken {
+  std::string items;
+  std::string_view one;
 };
+
+Taken ItemsTaken(const DispatchRow& row) {
+  int count = 0;
+  bool values = true;
+  for (const ItemRule& rule : row.items) {
+    if (rule.kind == ItemKind::kNone) break;
+    ++count;
+    values = values && IsNumberKind(rule.kind);
+  }
+  return {Counted(count, values ? "value" : "item"), values ? "a value" : "an item"};
+}
 
 class Checker {
  public:
@@ -233,12 +182,12 @@ class Checker {
         lookups_(lookups) {
     std::string_view word = commandFileName;
     if (word.size() >= 4 && word.substr(word.size() - 4) == ".DAT") word.remove_suffix(4);
-    commandWord_ = word;
+    c_.commandWord = word;
   }
 
   std::vector<CheckFinding> Findings() {
     if (Load()) {
-      for (int slot = 1; slot <= itemCount_;) slot = Dispatch(slot) + 1;
+      for (int slot = 1; slot <= c_.itemCount;) slot = Dispatch(slot) + 1;
     }
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
@@ -262,42 +211,37 @@ class Checker {
     f.end = at.end;
     return f;
   }
-  // The place of the item at a slot, when one stands there.
+  // The item at a slot as the second place of a finding, when one stands there.
   void Relate(CheckFinding& f, int slot, std::string_view what) const {
     if (slot <= 0) return;
-    f.related = items_[static_cast<size_t>(slot)];
+    f.related = At(slot);
     f.relatedText = what;
   }
   bool Exists(std::string_view name, EntryKind kind) {
     return lookups_ == FileLookups::kNone || files_.Lookup(name) == kind;
   }
 
-  // Reads the items as start-up does; false when no instruction would run.
+  // Loads the items as start-up does; false when no instruction would run.
   bool Load() {
-    const size_t bareLineFeed = FirstBareLineFeed(data_);
     ItemReader reader(data_);
-    items_.resize(1);
-    bool endFound = false;
-    for (int i = 1; i <= kItemSlots && !endFound; ++i) {
-      std::optional<std::string> item;
-      do {
-        item = Read(reader);
-      } while (item && item->empty());
-      if (!item) break;
-      items_.push_back({{reader.line(), reader.itemBegin(), reader.itemEnd()}, std::move(*item)});
-      const std::string& text = items_.back().text;
-      if (text == "END" || text == "end") {
-        itemCount_ = i - 1;
-        endFound = true;
-      }
+    ItemListLoad load;
+    try {
+      load = LoadItemList(c_, reader, /*lookPastEnd=*/true, &spans_);
+    } catch (const FatalStop& stop) {
+      // An item too long to keep: the run reads no further, and no instruction runs.
+      Stop({reader.line(), reader.span().begin, reader.span().begin}, 0,
+           "an item longer than 64 KiB begins here: the run stops with \"" +
+               std::string(FailureText(stop.failure)) + "\" before any instruction");
+      return false;
     }
-    if (bareLineFeed != std::string_view::npos) {
+    if (const size_t bareLineFeed = FirstBareLineFeed(data_);
+        bareLineFeed != std::string_view::npos) {
       const int line = LineAt(bareLineFeed);
       static constexpr std::string_view kLineFeed =
           "this line ends with LF alone; lines of a command file must end with CR LF";
       const std::string mend =
           "; mend the file with: sed -i 's/\\r*$/\\r/' " + ShellWord(commandFileName_);
-      const bool warning = endFound || items_.size() > kItemSlots;
+      const bool warning = load.end != ListEnd::kEndOfFile;
       Add({line}, warning ? Severity::kWarning : Severity::kError,
           std::string(kLineFeed) +
               (warning ? ", else the items on either side of the LF run together"
@@ -305,51 +249,38 @@ class Checker {
               mend)
           .topic = CheckTopic::kLineEnds;
     }
-    if (tooLong_) return false;
-    if (!endFound && items_.size() <= kItemSlots) {
-      Stop({LastLine()}, 0,
-           "the command file has no 'END' item: the run stops with \"Input past end of file\" "
-           "before any instruction")
-          .topic = CheckTopic::kNoEnd;
-      for (const Item& item : items_) {
-        if (LowerCase(TrimBlanks(item.text)) == "end") {
-          Add(item, Severity::kNote,
-              Quoted(item.text) + " does not end the list: only 'END' or 'end' does");
+    switch (load.end) {
+      case ListEnd::kEndOfFile:
+        Stop({LastLine()}, 0,
+             "the command file has no 'END' item: the run stops with \"Input past end of file\" "
+             "before any instruction")
+            .topic = CheckTopic::kNoEnd;
+        for (int slot = 1; slot < static_cast<int>(spans_.size()); ++slot) {
+          const std::string& text = c_.items[static_cast<size_t>(slot)];
+          if (LowerCase(TrimBlanks(text)) == "end") {
+            Add(At(slot), Severity::kNote,
+                Quoted(text) + " does not end the list: only 'END' or 'end' does");
+          }
         }
-      }
-      return false;
+        return false;
+      case ListEnd::kTooMany:
+        Stop(At(kItemSlots), 0, "more than 499 items before 'END': no instruction runs");
+        return false;
+      case ListEnd::kEndItem:
+        break;
     }
-    if (!endFound) {
-      Stop(items_[kItemSlots], 0, "more than 499 items before 'END': no instruction runs");
-      return false;
-    }
-    std::optional<std::string> more;
-    try {
-      do {
-        more = reader.ReadItem();
-      } while (more && more->empty());
-    } catch (const FatalStop&) {
-      more.emplace();  // a long item, which the run never reads
-    }
-    if (more) {
-      Add({reader.line(), reader.itemBegin(), reader.itemEnd()}, Severity::kNote,
-          "the items after 'END' are ignored");
+    if (load.afterEndLine != 0) {
+      Add({load.afterEndLine}, Severity::kNote, "the items after 'END' are ignored");
     }
     return true;
   }
 
-  // The next item; an item too long to keep stops the run there, and the check with it.
-  std::optional<std::string> Read(ItemReader& reader) {
-    if (tooLong_) return std::nullopt;
-    try {
-      return reader.ReadItem();
-    } catch (const FatalStop& stop) {
-      Stop({reader.line(), reader.itemBegin(), reader.itemBegin()}, 0,
-           "an item longer than 64 KiB begins here: the run stops with \"" +
-               std::string(FailureText(stop.failure)) + "\" before any instruction");
-      tooLong_ = true;
-      return std::nullopt;
-    }
+  // The command file's line of the item at slot.
+  int Line(int slot) const { return c_.itemLines[static_cast<size_t>(slot)]; }
+  // Where the item at slot stands.
+  CheckPlace At(int slot) const {
+    const ItemSpan span = spans_[static_cast<size_t>(slot)];
+    return {Line(slot), span.begin, span.end};
   }
 
   int LineAt(size_t position) const {
@@ -361,28 +292,26 @@ class Checker {
     return data_.empty() || data_.back() != '\n' ? lines + 1 : lines;
   }
 
-  const Item& At(int slot) const { return items_[static_cast<size_t>(slot)]; }
-
   // The item at a slot as an action receives it: the END item, then empty texts, past the list.
   std::string_view ItemText(int slot) const {
-    if (slot <= itemCount_ + 1) return items_[static_cast<size_t>(slot)].text;
+    if (slot <= c_.itemCount + 1) return c_.items[static_cast<size_t>(slot)];
     return {};
   }
 
   // Checks the item at slot as the loop would dispatch it; returns the last slot it takes.
   int Dispatch(int slot) {
-    const Item& item = items_[static_cast<size_t>(slot)];
-    const std::string_view written = TrimBlanks(item.text);
+    const int line = Line(slot);
+    const std::string_view written = TrimBlanks(c_.items[static_cast<size_t>(slot)]);
     const std::string keyword = LowerCase(written);
-    const bool firstOnLine = slot == 1 || items_[static_cast<size_t>(slot) - 1].line != item.line;
+    const bool firstOnLine = slot == 1 || Line(slot - 1) != line;
     const DispatchRow* row = FindDispatchRow(keyword);
     if (row == nullptr) {
       if (firstOnLine) commentSlot_ = slot;
       Comment(slot, written, keyword);
       return slot;
     }
-    if (!firstOnLine && commentSlot_ > 0 && At(commentSlot_).line == item.line) {
-      Relate(Add(item, Severity::kWarning,
+    if (!firstOnLine && commentSlot_ > 0 && Line(commentSlot_) == line) {
+      Relate(Add(At(slot), Severity::kWarning,
                  Quoted(written) +
                      " runs as an instruction: the commas of the comment this line begins with "
                      "split it into items (put the comment in double quotes)"),
@@ -405,7 +334,7 @@ class Checker {
     bool allComments = true;
     int next = slot;
     for (const ItemRule& rule : meant.items) {
-      if (rule.kind == ItemKind::kNone || next + 1 > itemCount_) break;
+      if (rule.kind == ItemKind::kNone || next + 1 > c_.itemCount) break;
       ++next;
       const std::string_view text = TrimBlanks(ItemText(next));
       list += (count++ == 0 ? "" : ", ") + Quoted(text);
@@ -424,28 +353,27 @@ class Checker {
     } else {
       text += count == 1 ? "as an item of its own" : "as items of their own";
     }
-    Add({At(slot).line, At(slot + 1).begin, At(next).end}, Severity::kNote, std::move(text));
+    Add({Line(slot), At(slot + 1).begin, At(next).end}, Severity::kNote, std::move(text));
   }
 
   // Takes the argument items of an instruction; returns the last slot taken.
   int Instruction(const DispatchRow& row, int slot, std::string_view written) {
-    const Item& item = At(slot);
     const std::string name = Quoted(written);
     int at = slot;
     int missing = 0;
-    bool inRange = true;                          // every number item lies in its fixed range
+    bool inRange = true;  // every number item lies in its fixed range
     std::vector<std::pair<ItemKind, int>> names;  // and the slot of each
     for (const ItemRule& rule : row.items) {
       if (rule.kind == ItemKind::kNone) break;
       if (at >= kItemSlots) {
-        Stop(item, slot,
+        Stop(At(slot), slot,
              name +
                  " takes an item beyond slot 500, the last of the item list: the run stops "
                  "with \"Subscript out of range\"");
         return at;
       }
       ++at;
-      if (at > itemCount_) {
+      if (at > c_.itemCount) {
         ++missing;
         if (rule.gates && !InRange(rule, 0)) break;
         continue;
@@ -454,10 +382,10 @@ class Checker {
         names.emplace_back(rule.kind, at);
         continue;
       }
-      if (!Number(rule, name, at, slot, inRange)) break;
+      if (!Number(row, rule, name, at, slot, inRange)) break;
     }
     if (missing > 0) {
-      Add(item, Severity::kError,
+      Add(At(slot), Severity::kError,
           name + " needs " + std::to_string(missing) + " more item" + (missing == 1 ? "" : "s") +
               ", but the command file ends");
     }
@@ -467,30 +395,40 @@ class Checker {
   }
 
   // Checks a number item; false when the instruction takes no further item after it.
-  bool Number(const ItemRule& rule, const std::string& name, int at, int slot, bool& inRange) {
-    const Item& item = items_[static_cast<size_t>(at)];
-    const std::optional<double> v = Converted(rule.kind, item.text);
+  bool Number(const DispatchRow& row, const ItemRule& rule, const std::string& name, int at,
+              int slot, bool& inRange) {
+    const std::string& text = c_.items[static_cast<size_t>(at)];
+    const CheckPlace item = At(at);
+    const std::optional<double> v = Converted(rule.kind, text);
     if (!v) {
-      Stop(item, slot,
-           name + " cannot take " + Quoted(item.text) + ": the run stops with \"Overflow\"");
+      Stop(item, slot, name + " cannot take " + Quoted(text) + ": the run stops with \"Overflow\"");
       return true;
     }
-    const NumberScan scan = ScanNumber(item.text);
-    if (!scan.digit) {
+    const bool inItsRange = !HasFixedRange(rule) || InRange(rule, *v);
+    inRange = inRange && inItsRange;
+    // A keyword where a value belongs: the instruction meant to come next is taken as the value.
+    if (const std::string_view next = TrimBlanks(text); FindDispatchRow(LowerCase(next))) {
+      const Taken taken = ItemsTaken(row);
+      Relate(Add(At(slot), Severity::kWarning,
+                 name + " takes " + taken.items + "; " + Quoted(next) +
+                     " is the next instruction: " + std::string(taken.one) + " is missing"),
+             at, "the next instruction");
+      return !rule.gates || inItsRange;
+    }
+    const NumberReading reading = ReadNumber(text);
+    if (!reading.digit) {
+      Add(item, Severity::kWarning, Quoted(text) + " is no number: " + name + " takes it as 0");
+    } else if (!reading.whole) {
       Add(item, Severity::kWarning,
-          Quoted(item.text) + " is no number: " + name + " takes it as 0");
-    } else if (!scan.whole) {
-      Add(item, Severity::kWarning,
-          Quoted(item.text) + " is no number as a whole: " + name +
+          Quoted(text) + " is no number as a whole: " + name +
               " takes only the number it begins with");
     }
-    if (HasFixedRange(rule) && !InRange(rule, *v)) {
-      std::string text = Quoted(TrimBlanks(item.text)) + " is out of the range " +
-                         std::to_string(rule.low) + " to " + std::to_string(rule.high) + " that " +
-                         name + " accepts";
-      if (rule.gates) text += ", so it takes no further item";
-      inRange = false;
-      Add(item, Severity::kWarning, std::move(text));
+    if (!inItsRange) {
+      std::string finding = Quoted(TrimBlanks(text)) + " is out of the range " +
+                            std::to_string(rule.low) + " to " + std::to_string(rule.high) +
+                            " that " + name + " accepts";
+      if (rule.gates) finding += ", so it takes no further item";
+      Add(item, Severity::kWarning, std::move(finding));
       return !rule.gates;
     }
     return true;
@@ -498,51 +436,44 @@ class Checker {
 
   void Name(ItemKind kind, int nameSlot, int slot, const std::string& name, bool inRange) {
     const std::string_view text = ItemText(nameSlot);
-    auto unchanged = [&] {
-      Relate(Add(At(slot), Severity::kWarning, name + " after 'report' changes nothing"),
-             reportSlot_, "'report' opens the files here");
-    };
     switch (kind) {
       case ItemKind::kOutputDirectory:
-        if (reportOpen_) return unchanged();
-        outputDirectory_ = AddTrailingBackslash(text);
-        outputDirectorySlot_ = slot;
+        names_.outputDirectory = AddTrailingBackslash(text);
+        if (!c_.reportOpen) outputDirectorySlot_ = slot;
         return;
       case ItemKind::kInputDirectory:
-        if (reportOpen_) return unchanged();
-        inputDirectory_ = AddTrailingBackslash(text);
+        names_.inputDirectory = AddTrailingBackslash(text);
         return;
       case ItemKind::kLibraryDirectory:
-        libraryDirectory_ = AddTrailingBackslash(text);
+        names_.libraryDirectory = AddTrailingBackslash(text);
         return;
       case ItemKind::kOutputName:
-        outputName_ = text;
+        names_.outputName = text;
         outputSlot_ = slot;
         return;
       case ItemKind::kInputName:
-        if (reportOpen_) return unchanged();
-        inputName_ = text;
-        inputSlot_ = slot;
-        reportName_ = commandWord_ + ".RPT";
+        TakeInputName(names_, c_, text);
+        if (!c_.reportOpen) inputSlot_ = slot;
         return;
       case ItemKind::kCriterion:
         criterion_ = TrimBlanks(LowerCase(text));
         findSlot_ = slot;
         return;
       case ItemKind::kLibraryName:
-        if (reportOpen_)
-          Needed(libraryDirectory_ + std::string(text), nameSlot, slot, name, "library");
+        if (c_.reportOpen) {
+          Needed(names_.libraryDirectory + std::string(text), nameSlot, slot, name, "library");
+        }
         return;
       case ItemKind::kImportName:
         // The file is opened only for a class of 1 to 9.
-        if (reportOpen_ && inRange) Needed(std::string(text), nameSlot, slot, name, "import");
+        if (c_.reportOpen && inRange) Needed(std::string(text), nameSlot, slot, name, "import");
         return;
       case ItemKind::kExportName:
         // The file is written only when the element exists.
-        if (!reportOpen_) return;
+        if (!c_.reportOpen) return;
         if (!IsFileName(text)) {
           Stop(At(nameSlot), slot, NoFileName("export", text), false);
-        } else if (IsRunFile(text)) {
+        } else if (ExportNameClash(files_, names_, text) != NameClash::kNone) {
           Stop(At(nameSlot), slot,
                name + " would replace the source, report or temporary file with " + Quoted(text),
                false);
@@ -558,38 +489,35 @@ class Checker {
   // script may make it; one an earlier "export" writes is there.
   void Needed(const std::string& path, int nameSlot, int slot, const std::string& name,
               std::string_view what) {
+    const CheckPlace at = At(nameSlot);
     if (!IsFileName(path)) {
-      Stop(At(nameSlot), slot, NoFileName(what, path));
+      Stop(at, slot, NoFileName(what, path));
       return;
     }
-    for (const auto& [written, kind] :
-         {std::pair{&reportName_, "report"}, std::pair{&temporary_, "temporary"}}) {
-      if (!written->empty() && files_.SameFile(path, *written)) {
-        Stop(At(nameSlot), slot,
-             "the " + std::string(what) + " file " + Quoted(path) + " is the " + kind +
-                 " file, which the run goes on writing");
-        return;
-      }
+    if (const std::string_view written = WrittenFileNamed(files_, names_, path); !written.empty()) {
+      Stop(at, slot,
+           "the " + std::string(what) + " file " + Quoted(path) + " is the " +
+               std::string(written) + " file, which the run goes on writing");
+      return;
     }
     if (Exists(path, EntryKind::kFile)) return;
     for (const std::string& written : exported_) {
       if (files_.SameFile(written, path)) return;
     }
-    Add(At(nameSlot), Severity::kWarning,
+    Add(at, Severity::kWarning,
         "the " + std::string(what) + " file " + Quoted(path) + " does not exist: " + name +
             " stops the run unless it is made before");
-  }
-
-  bool IsRunFile(std::string_view name) {
-    for (const std::string* file : {&source_, &reportName_, &temporary_}) {
-      if (!file->empty() && files_.SameFile(name, *file)) return true;
-    }
-    return false;
   }
 
   void Effects(Effect effect, int slot, const std::string& name) {
     switch (effect) {
       case Effect::kSetting:
+        return;
+      case Effect::kReportSetting:
+        if (c_.reportOpen) {
+          Relate(Add(At(slot), Severity::kWarning, name + " after 'report' changes nothing"),
+                 reportSlot_, "'report' opens the files here");
+        }
         return;
       case Effect::kReport:
         return Report(slot);
@@ -598,11 +526,11 @@ class Checker {
       case Effect::kAddition:
       case Effect::kReading:
       case Effect::kSave:
-        if (!reportOpen_) {
+        if (!c_.reportOpen) {
           Stop(At(slot), slot, name + " " + std::string(BeforeReport(effect)) + " before 'report'");
         } else if (effect == Effect::kSave) {
           // After a deletion the answer to the save question may end the save before the guards.
-          CreatedFileClashes(outputName_, slot, !deletion_);
+          CreatedFileClashes(slot, !deletion_);
         } else if (effect == Effect::kDeletion) {
           deletion_ = true;
         }
@@ -627,44 +555,44 @@ class Checker {
   }
 
   void Report(int slot) {
-    const Item& at = At(slot);
-    if (reportDone_) {
+    const CheckPlace at = At(slot);
+    if (c_.reportOpen) {
       Relate(Add(at, Severity::kWarning, "'report' again is skipped: the report is already done"),
              reportSlot_, "the report is done here");
       return;
     }
-    reportDone_ = reportOpen_ = true;
+    c_.reportOpen = true;
     reportSlot_ = slot;
-    const std::string source = inputDirectory_ + inputName_;
-    const std::string temporary = outputDirectory_ + std::string(kTemporaryName);
-    const std::string created = outputDirectory_ + outputName_;
-    source_ = source;
-    temporary_ = temporary;
-    if (inputSlot_ == 0) {
+    FileSettings& f = names_;
+    const NameClash reportClash = ReportNameClash(files_, f);
+    f.inputName = f.inputDirectory + f.inputName;
+    f.temporaryName = TemporaryName(f.outputDirectory);
+    const std::string& source = f.inputName;
+    static constexpr std::string_view kSourceNamed = "the source file is named here";
+    if (f.reportName.empty()) {
       Stop(at, slot, "'report' comes before any 'input': there is no source file");
       return;
     }
-    static constexpr std::string_view kSourceNamed = "the source file is named here";
-    if (files_.SameFile(reportName_, source)) {
+    if (reportClash != NameClash::kNone) {
       Relate(Stop(at, slot,
-                  "the report file " + Quoted(reportName_) + " would replace the source file"),
+                  "the report file " + Quoted(f.reportName) + " would replace the source file"),
              inputSlot_, kSourceNamed);
       return;
     }
-    if (!outputDirectory_.empty() && !Exists(outputDirectory_, EntryKind::kDirectory)) {
-      Relate(Stop(at, slot, "the output directory " + Quoted(outputDirectory_) + " does not exist"),
+    if (!f.outputDirectory.empty() && !Exists(f.outputDirectory, EntryKind::kDirectory)) {
+      Relate(Stop(at, slot, "the output directory " + Quoted(f.outputDirectory) + " does not exist"),
              outputDirectorySlot_, "the output directory is set here");
       return;
     }
-    outputName_ = created;
-    if (created == outputDirectory_) {
+    f.outputName = f.outputDirectory + f.outputName;
+    if (f.outputName == f.outputDirectory) {
       // With an output directory the name is that directory's, which no file can take either.
       Stop(at, slot, "'report' comes before any 'output': there is no created file",
-           outputDirectory_.empty());
+           f.outputDirectory.empty());
       return;
     }
-    if (CreatedFileClashes(created, slot)) return;
-    if (files_.SameFile(source, temporary)) {
+    if (CreatedFileClashes(slot)) return;
+    if (SourceNameClash(files_, f) != NameClash::kNone) {
       Relate(Stop(at, slot, "the source file " + Quoted(source) + " is the temporary file"),
              inputSlot_, kSourceNamed);
       return;
@@ -676,15 +604,17 @@ class Checker {
   }
 
   // The guards of the created file's name, at the report and again at every save.
-  bool CreatedFileClashes(const std::string& created, int slot, bool surely = true) {
+  bool CreatedFileClashes(int slot, bool surely = true) {
+    const std::string& created = names_.outputName;
     if (created.empty()) return false;  // the report stopped already
     std::string text;
     const std::string directory = DirectoryPart(created);
     if (!IsFileName(created)) {
       text = NoFileName("created", created);
-    } else if (files_.SameFile(created, source_)) {
+    } else if (const NameClash clash = CreatedNameClash(files_, names_);
+               clash == NameClash::kCreatedIsSource) {
       text = "the created file " + Quoted(created) + " would replace the source file";
-    } else if (files_.SameFile(created, reportName_) || files_.SameFile(created, temporary_)) {
+    } else if (clash == NameClash::kCreatedIsRunFile) {
       text = "the created file " + Quoted(created) + " would replace the report or temporary file";
     } else if (!directory.empty() && !Exists(directory, EntryKind::kDirectory)) {
       text = "the directory of the created file " + Quoted(created) + " does not exist";
@@ -697,12 +627,12 @@ class Checker {
   }
 
   void Selection(bool lines, int slot, const std::string& name) {
-    const Item& at = At(slot);
+    const CheckPlace at = At(slot);
     static constexpr std::string_view kFound = "the criterion is set here";
     if (criterion_ == "number") {
-      if (!reportOpen_) Stop(at, slot, name + " changes the scenery before 'report'");
+      if (!c_.reportOpen) Stop(at, slot, name + " changes the scenery before 'report'");
     } else if (criterion_ == "color" || (!lines && criterion_ == "range")) {
-      if (!reportOpen_) {
+      if (!c_.reportOpen) {
         Add(at, Severity::kWarning, name + " before 'report' finds no element and changes nothing");
       }
     } else if (criterion_ == "range") {
@@ -723,47 +653,32 @@ class Checker {
   static bool CriterionMeant(std::string_view word, std::string_view criterion) {
     if (!IsCandidate(word)) return false;
     for (const Spelling& s : kSpellings) {
-      if (s.keyword == criterion && Distance(word, s.written) <= 1) return true;
+      if (s.keyword == criterion && EditDistance(word, s.written) <= 1) return true;
     }
-    return Distance(word, criterion) <= 1;
+    return EditDistance(word, criterion) <= 1;
   }
 
   FileSystem& files_;
   std::string commandFileName_;
   std::string_view data_;
-  std::string commandWord_;
-  std::vector<Item> items_;  // slot 0 unused
-  int itemCount_ = 0;
+  const FileLookups lookups_;
+  CommandState c_;  // the item list as the run would load it, and reportOpen
+  std::vector<ItemSpan> spans_;  // where each item of the list stands, by slot
   std::vector<CheckFinding> findings_;
   int commentSlot_ = 0;  // the comment item that began the latest line begun by one
-  const FileLookups lookups_;
-  bool tooLong_ = false;  // an item too long to keep ended the reading
-
-  // What the run would hold at the item being checked.
-  bool reportOpen_ = false;
-  bool reportDone_ = false;
-  bool deletion_ = false;  // a "delete" after the report
-  // The slots of the instructions that set what a finding may point back to; 0 for none yet.
+  // The slots of the instructions a finding may point back to; 0 for none yet.
   int reportSlot_ = 0;
   int inputSlot_ = 0;
   int outputSlot_ = 0;
   int outputDirectorySlot_ = 0;
   int findSlot_ = 0;
-  std::string outputDirectory_;
-  std::string inputDirectory_;
-  std::string libraryDirectory_;
-  std::string outputName_;
-  std::string inputName_;
-  std::string reportName_;
-  std::string source_;
-  std::string temporary_;
+
+  // What the run would hold at the item being checked, beside the item list.
+  bool deletion_ = false;  // a "delete" after the report
+  FileSettings names_;
   std::string criterion_;
   std::vector<std::string> exported_;
 };
-
-std::string Counted(int n, std::string_view what) {
-  return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
-}
 
 }  // namespace
 

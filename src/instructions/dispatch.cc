@@ -1,4 +1,4 @@
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 
 #include "instructions/edit/area.h"
 #include "instructions/edit/line.h"
@@ -10,7 +10,8 @@
 #include "instructions/generate/radio.h"
 #include "instructions/report/report.h"
 #include "instructions/report/save.h"
-#include "run/settings.h"
+#include "instructions/select/selection.h"
+#include "instructions/settings/settings.h"
 #include "scenery/colours.h"
 #include "scenery/layout.h"
 #include "scenery/store.h"
@@ -29,22 +30,22 @@ constexpr ItemRule Gate(int32_t low, int32_t high) { return {ItemKind::kInteger,
 constexpr ItemRule kText = Item(ItemKind::kText);
 constexpr ItemRule kInteger = Integer();
 constexpr ItemRule kReal = Item(ItemKind::kReal);
-constexpr ItemRule kClass = Integer(1, kClassCount);
-constexpr ItemRule kElement = Integer(1, kMaxElements);
+constexpr ItemRule kFrequency = Item(ItemKind::kFrequency);
 // A colour byte, and a runway value written as one byte.
 constexpr ItemRule kByte = Integer(0, 255);
 constexpr ItemRule kDegrees = Integer(-360, 360);
 constexpr ItemRule kRangeWord = {ItemKind::kWideInteger, -32768, 32767};
 
 // Every keyword of the command language, one row per instruction, with the action that carries
-// it out. The fuzz grammar and dictionary, the command reference and the manual page name
-// exactly these keywords.
+// it out. The fuzz grammar is drawn from these rows; the fuzz dictionary, the command reference
+// and the manual page name exactly these keywords, and a test holds each row's items and effect
+// to what its action does.
 constexpr DispatchRow kDispatchTable[] = {
-    {{"outdir"}, SetOutputDirectory, {Item(ItemKind::kOutputDirectory)}},
-    {{"indir"}, SetInputDirectory, {Item(ItemKind::kInputDirectory)}},
+    {{"outdir"}, SetOutputDirectory, {Item(ItemKind::kOutputDirectory)}, Effect::kReportSetting},
+    {{"indir"}, SetInputDirectory, {Item(ItemKind::kInputDirectory)}, Effect::kReportSetting},
     {{"libdir"}, SetLibraryDirectory, {Item(ItemKind::kLibraryDirectory)}},
     {{"output"}, SetOutputName, {Item(ItemKind::kOutputName)}},
-    {{"input"}, SetInputName, {Item(ItemKind::kInputName)}},
+    {{"input"}, SetInputName, {Item(ItemKind::kInputName)}, Effect::kReportSetting},
     {{"library", "lib"}, LibraryInstruction, {Item(ItemKind::kLibraryName)}, Effect::kAddition},
     {{"report"}, ReportInstruction, {}, Effect::kReport},
     {{"patch"}, PatchInstruction, {kByte, kByte}, Effect::kChange},
@@ -55,17 +56,17 @@ constexpr DispatchRow kDispatchTable[] = {
     {{"east"}, EastInstruction, {kReal}},
     {{"relative", "rel"}, RelativeInstruction, {kDegrees, kReal}},
     {{"alt"}, AltInstruction, {kReal}},
-    {{"type", "class", "object"}, TypeInstruction, {kClass}},
-    {{"guils", "point"}, FindIlsInstruction, {kText}, Effect::kReading},
+    {{"type", "class", "object"}, TypeInstruction, {kClassItem}},
+    {{"guils", "point"}, FindIlsInstruction, {kFrequency}, Effect::kReading},
     {{"vor"}, VorInstruction, {}, Effect::kAddition},
-    {{"diagnose"}, DiagnoseInstruction},
-    {{"delete"}, DeleteInstruction, {kClass, kElement}, Effect::kDeletion},
-    {{"import"}, ImportInstruction, {Item(ItemKind::kImportName), kClass}, Effect::kAddition},
+    {{"diagnose"}, DiagnoseInstruction, {}, Effect::kReportSetting},
+    {{"delete"}, DeleteInstruction, {kClassItem, kElementItem}, Effect::kDeletion},
+    {{"import"}, ImportInstruction, {Item(ItemKind::kImportName), kClassItem}, Effect::kAddition},
     {{"export"},
      ExportInstruction,
-     {Item(ItemKind::kExportName), kClass, kElement},
+     {Item(ItemKind::kExportName), kClassItem, kElementItem},
      Effect::kReading},
-    {{"setrange"}, SetRangeInstruction, {kClass, kElement, kRangeWord}, Effect::kChange},
+    {{"setrange"}, SetRangeInstruction, {kClassItem, kElementItem, kRangeWord}, Effect::kChange},
     {{"ndb"}, NdbInstruction, {}, Effect::kAddition},
     // The value item only for an index of 1 to 10.
     {{"custom"}, CustomInstruction, {Gate(1, 10), Item(ItemKind::kSingle)}},
@@ -96,7 +97,7 @@ constexpr DispatchRow kDispatchTable[] = {
     {{"msg2"}, Message2Instruction, {kText}},
     {{"id"}, IdInstruction, {kText}},
     {{"msg3"}, Message3Instruction, {kText}},
-    {{"freq"}, FreqInstruction, {kText}},
+    {{"freq"}, FreqInstruction, {kFrequency}},
     {{"save"}, RunSave, {}, Effect::kSave},
 };
 

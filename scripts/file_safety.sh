@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Faults from outside a run, repeated a bounded number of times against the real program.
 #
-#   tools/file_safety.sh race [BUILD_DIR] [ROUNDS] [RUNS]
+#   scripts/file_safety.sh race [BUILD_DIR] [ROUNDS] [RUNS]
 #       RUNS runs (default 2) of one command file at once in one directory, ROUNDS times (default
 #       50). Each run either ends normally or stops with "Path/File access error" before it
 #       touches anything, saying so on standard error; afterwards the report and the created file
 #       are whole and no temporary file is left.
-#   tools/file_safety.sh kill [BUILD_DIR] [TRIES]
+#   scripts/file_safety.sh kill [BUILD_DIR] [TRIES]
 #       A run on the largest benchmark scenery killed with SIGKILL TRIES times (default 200), at
 #       points spread over its whole time; the created file is then absent or whole. A kill may
 #       leave the temporary names behind; they are counted. Then, where strace is installed, a
@@ -19,7 +19,7 @@
 # else from the example files.
 set -euo pipefail
 
-MODE=${1:?usage: tools/file_safety.sh race|kill [BUILD_DIR] [COUNT] [RUNS]}
+MODE=${1:?usage: scripts/file_safety.sh race|kill [BUILD_DIR] [COUNT] [RUNS]}
 BUILD=$(cd "${2:-build}" && pwd)
 VEK=$BUILD/vek
 [[ -x $VEK ]] || { echo "file_safety.sh: $VEK is missing; build $BUILD first" >&2; exit 1; }

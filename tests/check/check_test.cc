@@ -1,4 +1,4 @@
-#include "driver/check.h"
+#include "check/check.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,10 +14,12 @@
 #include "base/items.h"
 #include "base/posix_platform.h"
 #include "driver/run_vek.h"
-#include "fuzz/fuzz_support.h"
-#include "support/harness.h"
-#include "support/process.h"
+#include "fuzz/fuzz_targets.h"
 #include "testkit/builder.h"
+#include "testkit/command_file.h"
+#include "testkit/harness.h"
+#include "testkit/process.h"
+#include "testkit/run_outcome.h"
 
 namespace vek {
 namespace {
@@ -53,8 +55,8 @@ struct Case {
 
 // The files beside the command file: the source, and one in a directory for "indir".
 void AddFiles(MemoryFileSystem& fs) {
-  fs.AddFile("A.SCN", fuzz::SmallScenery());
-  fs.AddFile("SUB\\A.SCN", fuzz::SmallScenery());
+  fs.AddFile("A.SCN", SmallScenery());
+  fs.AddFile("SUB\\A.SCN", SmallScenery());
 }
 
 TEST(CheckTest, FindingsOfSmallCommandFiles) {
@@ -87,6 +89,10 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "JOBS.DAT:7: warning: 'Colours' is no keyword and will be taken as a comment; did you mean "
        "'color'?\n"
        "JOBS.DAT: 0 errors, 5 warnings\n"},
+      {"two edits in a keyword of six letters", prefix + "reprtt\r\nEND\r\n",
+       "JOBS.DAT:2: warning: 'reprtt' is no keyword and will be taken as a comment; did you mean "
+       "'report'?\n"
+       "JOBS.DAT: 0 errors, 1 warning\n"},
       {"keywords in a comment line",
        prefix + "* tower, freq, 118.10\r\ncom\r\n\"* quoted, freq, and safe\"\r\nEND\r\n",
        "JOBS.DAT:2: warning: 'freq' runs as an instruction: the commas of the comment this line "
@@ -117,6 +123,19 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "JOBS.DAT:7: error: 'save' writes the created file before 'report'\n"
        "JOBS.DAT:8: error: 'report' comes before any 'output': there is no created file\n"
        "JOBS.DAT: 4 errors, 1 warning\n"},
+      {"a keyword where a value belongs",
+       prefix + "color,12,4\r\nline\r\nexport,E.EXP,2\r\nsave\r\ncustom,poly\r\n7\r\nEND\r\n",
+       "JOBS.DAT:2: warning: 'color' takes 3 values; 'line' is the next instruction: a value is "
+       "missing\n"
+       "JOBS.DAT:4: warning: 'export' takes 3 items; 'save' is the next instruction: an item is "
+       "missing\n"
+       "JOBS.DAT:6: warning: 'custom' takes 2 values; 'poly' is the next instruction: a value is "
+       "missing\n"
+       "JOBS.DAT: 0 errors, 3 warnings\n"},
+      {"no effect after the report", prefix + "diagnose\r\noutdir,SUB\r\nEND\r\n",
+       "JOBS.DAT:2: warning: 'diagnose' after 'report' changes nothing\n"
+       "JOBS.DAT:3: warning: 'outdir' after 'report' changes nothing\n"
+       "JOBS.DAT: 0 errors, 2 warnings\n"},
       {"report without input", "output,B.SCN\r\nreport\r\nreport\r\ninput,C.SCN\r\nEND\r\n",
        "JOBS.DAT:2: error: 'report' comes before any 'input': there is no source file\n"
        "JOBS.DAT:3: warning: 'report' again is skipped: the report is already done\n"
@@ -182,6 +201,12 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
        "CR LF, else the items on either side of the LF run together; mend the file with: sed -i "
        "'s/\\r*$/\\r/' JOBS.DAT\n"
        "JOBS.DAT: 0 errors, 1 warning\n"},
+      {"LF alone, 499 items and no END", Repeated("center,\n", 499),
+       "JOBS.DAT:1: error: this line ends with LF alone; lines of a command file must end with CR "
+       "LF, else 'END' is never found; mend the file with: sed -i 's/\\r*$/\\r/' JOBS.DAT\n"
+       "JOBS.DAT:499: error: the command file has no 'END' item: the run stops with \"Input past "
+       "end of file\" before any instruction\n"
+       "JOBS.DAT: 2 errors, 0 warnings\n"},
       {"arguments past the end", prefix + "color,1\r\nEND\r\n",
        "JOBS.DAT:2: error: 'color' needs 2 more items, but the command file ends\n"
        "JOBS.DAT: 1 error, 0 warnings\n"},
@@ -255,6 +280,8 @@ TEST(CheckTest, FindingsPointAtTheirItems) {
       {11, "", "", "", "", CheckTopic::kLineEnds},
   };
   EXPECT_EQ(PointedFindings(fs, text), expected);
+  EXPECT_EQ(PointedFindings(fs, "input,A.SCN,output,B.SCN,report\r\ncolor,12,4\r\nline\r\nEND"),
+            (std::vector<Pointed>{{2, "color", "", "line", "the next instruction"}}));
   EXPECT_EQ(PointedFindings(fs, "report\r\nEnd"),
             (std::vector<Pointed>{{2, "", "", "", "", CheckTopic::kNoEnd}, {2, "End"}}));
 }
@@ -416,13 +443,13 @@ TEST(CheckTest, OpensOnlyTheCommandFileAndWritesNothing) {
   fs.inner.AddFile("JOBS.DAT", CommandFile({"indir,SUB", "input,A.SCN", "output,B.SCN", "report",
                                             "library,LIB.BGL", "import,I.EXP,2", "export,E.EXP,2,1",
                                             "delete,2,1", "save"}));
-  const fuzz::Snapshot before = fuzz::TakeSnapshot(fs.inner);
+  const testing::Snapshot before = testing::TakeSnapshot(fs.inner);
   ScriptedConsole console;
   Platform platform{console, fs};
   EXPECT_EQ(RunCheck(platform, "JOBS.DAT"), 0) << console.output;
   EXPECT_EQ(fs.opened, std::vector<std::string>{"JOBS.DAT"});
   EXPECT_EQ(fs.writes, 0);
-  EXPECT_EQ(fuzz::TakeSnapshot(fs.inner), before);
+  EXPECT_EQ(testing::TakeSnapshot(fs.inner), before);
 }
 
 std::map<std::string, std::string> DirectoryContents(const std::filesystem::path& directory) {
@@ -461,7 +488,7 @@ std::optional<int> StopSlot(const std::string& console, std::string* message) {
     const size_t ref = lines[i].find(" at Ref:");
     const bool reading = lines[i].find(" while reading ") != std::string::npos;
     if (lines[i].starts_with(" Ref:") || (ref == std::string::npos && !reading)) continue;
-    if (!fuzz::HasStopNotice(lines[i])) continue;
+    if (!testing::HasStopNotice(lines[i])) continue;
     *message = i > 1 && lines[i].starts_with("STOP") ? lines[i - 2] : lines[i];
     return reading ? 0 : std::stoi(lines[i].substr(ref + 8));
   }
@@ -503,7 +530,7 @@ TEST(CheckTest, FirstStoppingErrorIsWhereTheRunOfACorpusFileStops) {
       MemoryFileSystem fs;
       ScriptedConsole console;
       if (std::string_view(corpus) == "items") {
-        fs.AddFile(fuzz::kSourceName, fuzz::SmallScenery());
+        fs.AddFile(fuzz::kSourceName, SmallScenery());
         fs.AddFile("JOBS.DAT", bytes);
         console.answers = {"y", "n", "Y"};
       } else if (fuzz::PrepareWholeRun(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),

@@ -1,6 +1,7 @@
 // The benchmark workload: maximal sceneries of four sizes, the library object and import files,
-// and the command files of every benchmark run. Shared by the file generator (make_sceneries)
-// and the in-process benchmarks (vek_perftest), so both measure the same runs.
+// and the items of every benchmark run. Shared by the file generator and the in-process
+// benchmarks of bench/, so both measure the same runs, and by the dump tests, which read the
+// sceneries back.
 #pragma once
 
 #include <array>
@@ -48,9 +49,6 @@ struct BenchRun {
 };
 
 std::vector<BenchRun> BenchRuns();
-
-// The items joined by CR LF and followed by the END item.
-std::string CommandFileText(const std::vector<std::string>& items);
 
 const char* GroupName(Group group);
 

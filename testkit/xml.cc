@@ -1,4 +1,4 @@
-#include "support/xml.h"
+#include "testkit/xml.h"
 
 #include <cstdint>
 

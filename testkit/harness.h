@@ -1,5 +1,6 @@
 // Whole runs in-process: a command file in a memory file system, the console captured. Every
-// end-to-end test runs its jobs through these.
+// end-to-end test runs its jobs through these. Neighbours: command_file.h builds the command
+// files, builder.h the sceneries, memory_platform.h the files and console they run on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/dispatch.h"
+#include "instructions/dispatch.h"
 #include "run/run.h"
+#include "testkit/command_file.h"
 #include "testkit/memory_platform.h"
 
 namespace vek::testing {
@@ -29,9 +31,6 @@ struct RunResult {
 // What the console shows before the first item of a command file, and after its END.
 std::string StartLines(std::string_view commandFileName);
 inline const std::string kEndLines = "\r\n" + std::string(kBanner) + "\r\n";
-
-// The items joined by CR LF, followed by the END item.
-std::string CommandFile(std::initializer_list<std::string_view> items);
 
 // Writes the command file as JOBS.DAT and runs the command line "JOBS".
 RunResult RunCommandFile(MemoryFileSystem& fs, std::string_view commandFileText,

@@ -1,6 +1,7 @@
 // The dispatch table is the one list of keywords: the fuzz grammar and dictionary, the command
 // reference, the manual page and the Vim syntax file must name exactly its keywords, so that a new
-// instruction cannot be left out of one of them, nor a removed one linger.
+// instruction cannot be left out of one of them, nor a removed one linger; the command
+// reference's index gives each keyword the argument items of its row.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 #include <vector>
 
 #include "base/items.h"
-#include "driver/dispatch.h"
 #include "fuzz/run_fuzz.h"
+#include "instructions/dispatch.h"
 
 namespace vek {
 namespace {
@@ -60,23 +61,63 @@ Names DictionaryKeywords() {
   return keywords;
 }
 
-// The names in backticks in the first column of the keyword index.
-Names ReferenceKeywords() {
-  Names keywords;
+// The rows of the keyword index: the names in backticks of the first column, the second column.
+struct IndexRow {
+  std::vector<std::string> keywords;
+  std::string arguments;
+};
+
+std::vector<IndexRow> ReferenceIndex() {
+  std::vector<IndexRow> rows;
   bool inIndex = false;
   for (const std::string& line : SourceLines("docs/commands.md")) {
     if (line.starts_with("## ")) inIndex = line == "## Keyword index";
     if (!inIndex || !line.starts_with("| `")) continue;
-    const std::string cell = line.substr(1, line.find('|', 1) - 1);
+    const size_t second = line.find('|', 1);
+    const std::string cell = line.substr(1, second - 1);
+    IndexRow row;
     for (size_t open = cell.find('`'); open != std::string::npos;) {
       const size_t close = cell.find('`', open + 1);
       if (close == std::string::npos) break;
-      keywords.insert(cell.substr(open + 1, close - open - 1));
+      row.keywords.push_back(cell.substr(open + 1, close - open - 1));
       open = cell.find('`', close + 1);
     }
+    row.arguments = TrimBlanks(line.substr(second + 1, line.find('|', second + 1) - second - 1));
+    rows.push_back(std::move(row));
   }
-  EXPECT_FALSE(keywords.empty()) << "docs/commands.md has no keyword index";
+  EXPECT_FALSE(rows.empty()) << "docs/commands.md has no keyword index";
+  return rows;
+}
+
+Names ReferenceKeywords() {
+  Names keywords;
+  for (const IndexRow& row : ReferenceIndex())
+    keywords.insert(row.keywords.begin(), row.keywords.end());
   return keywords;
+}
+
+// The index's words for the argument items of a row: "integer", "number" or "text" for each, in
+// order, or "-" for none.
+std::string ArgumentWords(const DispatchRow& row) {
+  std::string words;
+  for (const ItemRule& rule : row.items) {
+    if (rule.kind == ItemKind::kNone) break;
+    if (!words.empty()) words += ", ";
+    switch (rule.kind) {
+      case ItemKind::kInteger:
+      case ItemKind::kWideInteger:
+        words += "integer";
+        break;
+      case ItemKind::kReal:
+      case ItemKind::kSingle:
+      case ItemKind::kFeet:
+        words += "number";
+        break;
+      default:
+        words += "text";
+    }
+  }
+  return words.empty() ? "-" : words;
 }
 
 // The arguments of a request line, a text in double quotes counting as one.
@@ -203,6 +244,16 @@ TEST(KeywordListTest, CommandReferenceIndexNamesTheTableKeywords) {
 
 TEST(KeywordListTest, VimSyntaxNamesTheTableKeywords) {
   ExpectTheTableKeywords(SyntaxKeywords(), "editors/vim/syntax/vek.vim");
+}
+
+TEST(KeywordListTest, CommandReferenceIndexGivesEveryKeywordTheArgumentsOfItsRow) {
+  for (const IndexRow& index : ReferenceIndex()) {
+    for (const std::string& keyword : index.keywords) {
+      const DispatchRow* row = FindDispatchRow(keyword);
+      if (row == nullptr) continue;  // named by the test of the keywords
+      EXPECT_EQ(index.arguments, ArgumentWords(*row)) << keyword;
+    }
+  }
 }
 
 TEST(KeywordListTest, ManualPageNamesTheTableKeywords) {

@@ -1,4 +1,4 @@
-#include "workload.h"
+#include "testkit/workload.h"
 
 #include <cmath>
 #include <cstdio>
@@ -450,17 +450,6 @@ std::vector<BenchRun> BenchRuns() {
     }
   });
   return runs;
-}
-
-std::string CommandFileText(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) {
-    // Items with commas or blanks at their ends would need quotes; none of ours has them.
-    text += item;
-    text += "\r\n";
-  }
-  text += "END\r\n";
-  return text;
 }
 
 const char* GroupName(Group group) {
