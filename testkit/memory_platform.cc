@@ -175,19 +175,44 @@ uint64_t MemoryFileSystem::Links(const Data* data) const {
   }));
 }
 
+bool MemoryFileSystem::EntryExists(const std::string& path) const {
+  if (files_.count(path) != 0 || directories_.count(path) != 0) return true;
+  const std::string below = path + "/";
+  auto startsBelow = [&below](const std::string& name) { return name.starts_with(below); };
+  return std::any_of(files_.begin(), files_.end(),
+                     [&](const auto& f) { return startsBelow(f.first); }) ||
+         std::any_of(directories_.begin(), directories_.end(), startsBelow);
+}
+
 std::string MemoryFileSystem::Resolve(std::string_view name) const {
-  std::string path = Normalise(name);
-  if (files_.count(path) != 0 || directories_.count(path) != 0) return path;
-  std::string lower = Lower(path);
-  std::string match;
-  int matches = 0;
-  for (const auto& [existing, data] : files_) {
-    if (Lower(existing) == lower) {
-      match = existing;
-      ++matches;
+  const std::string path = Normalise(name);
+  if (EntryExists(path)) return path;
+  // Component by component: as written where it exists, else the one entry of its directory
+  // that equals it regardless of case.
+  std::string resolved;
+  for (size_t i = 0; i <= path.size();) {
+    size_t slash = path.find('/', i);
+    if (slash == std::string::npos) slash = path.size();
+    std::string component = path.substr(i, slash - i);
+    if (!component.empty() && component != "." && component != ".." &&
+        !EntryExists(resolved + component)) {
+      const std::string lower = Lower(component);
+      std::set<std::string> matches;
+      auto consider = [&](const std::string& existing) {
+        if (!existing.starts_with(resolved)) return;
+        const std::string entry =
+            existing.substr(resolved.size(), existing.find('/', resolved.size()) - resolved.size());
+        if (Lower(entry) == lower) matches.insert(entry);
+      };
+      for (const auto& [existing, data] : files_) consider(existing);
+      for (const std::string& existing : directories_) consider(existing);
+      if (matches.size() == 1) component = *matches.begin();
     }
+    resolved += component;
+    if (slash < path.size()) resolved += '/';
+    i = slash + 1;
   }
-  return matches == 1 ? match : path;
+  return resolved;
 }
 
 bool MemoryFileSystem::DirectoryExists(const std::string& directory) const {

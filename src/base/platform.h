@@ -112,6 +112,18 @@ class FileSystem {
     (void)directory;
     return {};
   }
+  // The name as Open matches it: "/" between directories, and each component that exists
+  // spelt as its directory spells it; what does not exist stays as given. Messages name files
+  // so, and never by a spelling that is on no disk.
+  virtual std::string ResolvedName(std::string_view name) = 0;
+  // The directory relative names start from, as an absolute path without links in it; empty
+  // when it cannot be known.
+  virtual std::string WorkingDirectory() = 0;
+  // ResolvedName as an absolute path, which leads to the same file from any directory: "." and
+  // empty components dropped, and the ".." a relative name begins with taken off the working
+  // directory (a ".." after a component of the name stays, as a link may lead elsewhere). A
+  // relative name stays relative where the working directory is not known.
+  std::string AbsoluteName(std::string_view name);
   // Puts data under name whole, as one file opened with OpenMode::kWhole: the name holds its
   // old file or all of data, never part of it, and the rules of Open for names apply.
   FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -557,15 +558,23 @@ PosixFileSystem::PosixFileSystem() : names_(std::make_shared<NameCache>()) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
 
-std::string PosixFileSystem::Resolve(std::string_view name) {
+std::string PosixFileSystem::ResolvedName(std::string_view name) {
   return ResolveThrough(name, names_.get());
+}
+
+std::string PosixFileSystem::WorkingDirectory() {
+  if (!workingDirectory_) {
+    std::unique_ptr<char, decltype(&std::free)> directory(getcwd(nullptr, 0), &std::free);
+    workingDirectory_ = directory ? std::string(directory.get()) : std::string();
+  }
+  return *workingDirectory_;
 }
 
 void PosixFileSystem::ForgetNames() { names_->Forget(); }
 
 FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = Resolve(name);
+  std::string path = ResolvedName(name);
   int fd = -1;
   if (mode == OpenMode::kRead) {
     // Without O_NONBLOCK the open of a FIFO would wait for a writer.
@@ -630,7 +639,7 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
 
 FileError PosixFileSystem::Remove(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = Resolve(name);
+  std::string path = ResolvedName(name);
   struct stat st {};
   int error = 0;
   switch (KindOf(path, &st, &error)) {
@@ -654,7 +663,7 @@ FileError PosixFileSystem::Remove(std::string_view name) {
 FileError PosixFileSystem::Clear(std::string_view name, std::optional<FileAccess>* removed) {
   removed->reset();
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = Resolve(name);
+  std::string path = ResolvedName(name);
   struct stat st {};
   int error = 0;
   const Kind kind = KindOf(path, &st, &error);
@@ -686,8 +695,8 @@ FileError PosixFileSystem::Clear(std::string_view name, std::optional<FileAccess
 }
 
 bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
-  std::string pathA = Resolve(a);
-  std::string pathB = Resolve(b);
+  std::string pathA = ResolvedName(a);
+  std::string pathB = ResolvedName(b);
   // One path is one file when it exists and one name when it does not.
   if (pathA == pathB) return true;
   if (const NameCache::Status stA = names_->StatusOf(pathA); stA.exists) {
@@ -702,7 +711,7 @@ bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
 
 EntryKind PosixFileSystem::Lookup(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return EntryKind::kNone;
-  const NameCache::Status status = names_->StatusOf(Resolve(name));
+  const NameCache::Status status = names_->StatusOf(ResolvedName(name));
   if (!status.exists) return EntryKind::kNone;
   return status.directory ? EntryKind::kDirectory : EntryKind::kFile;
 }
@@ -710,10 +719,10 @@ EntryKind PosixFileSystem::Lookup(std::string_view name) {
 std::vector<DirectoryEntry> PosixFileSystem::List(std::string_view directory) {
   std::vector<DirectoryEntry> entries;
   if (directory.find('\0') != std::string_view::npos) return entries;
-  std::string path = Resolve(directory.empty() ? std::string_view(".") : directory);
-  DIR* dir = opendir(path.c_str());
+  const std::string resolved = ResolvedName(directory);
+  DIR* dir = opendir(resolved.empty() ? "." : resolved.c_str());
   if (dir == nullptr) return entries;
-  if (path.back() != '/') path += '/';
+  const std::string path = resolved.empty() || resolved.back() == '/' ? resolved : resolved + "/";
   while (dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/platform.h"
@@ -46,13 +47,15 @@ class PosixFileSystem : public FileSystem {
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
   std::vector<DirectoryEntry> List(std::string_view directory) override;
-  void ForgetNames() override;
   // ResolvePath through what this file system remembers.
-  std::string Resolve(std::string_view name);
+  std::string ResolvedName(std::string_view name) override;
+  std::string WorkingDirectory() override;
+  void ForgetNames() override;
 
  private:
   // Shared with the whole files it opens, which rename their temporary file when closed.
   std::shared_ptr<NameCache> names_;
+  std::optional<std::string> workingDirectory_;  // looked at once: VEK never changes it
 };
 
 // How a program of VEK meets signals. SIGINT, SIGTERM and SIGHUP are only recorded, with reads

@@ -239,8 +239,8 @@ class Checker {
       const int line = LineAt(bareLineFeed);
       static constexpr std::string_view kLineFeed =
           "this line ends with LF alone; lines of a command file must end with CR LF";
-      const std::string mend =
-          "; mend the file with: sed -i 's/\\r*$/\\r/' " + ShellWord(commandFileName_);
+      const std::string mend = "; mend the file with: sed -i 's/\\r*$/\\r/' " +
+                               ShellWord(files_.ResolvedName(commandFileName_));
       const bool warning = load.end != ListEnd::kEndOfFile;
       Add({line}, warning ? Severity::kWarning : Severity::kError,
           std::string(kLineFeed) +
@@ -575,7 +575,8 @@ class Checker {
     }
     if (reportClash != NameClash::kNone) {
       Relate(Stop(at, slot,
-                  "the report file " + Quoted(f.reportName) + " would replace the source file"),
+                  "the report file " + Quoted(files_.ResolvedName(f.reportName)) +
+                      " would replace the source file"),
              inputSlot_, kSourceNamed);
       return;
     }
@@ -689,6 +690,8 @@ std::vector<CheckFinding> CheckCommandFile(FileSystem& files, std::string_view c
 
 int RunCheck(Platform& platform, std::string_view commandFileName) {
   const std::string name(commandFileName);
+  // Named as it is on disk, so that an editor finds the lines.
+  const std::string shown = platform.files.ResolvedName(name);
   std::string data;
   std::unique_ptr<File> file;
   FileError error = platform.files.Open(name, OpenMode::kRead, &file);
@@ -702,7 +705,7 @@ int RunCheck(Platform& platform, std::string_view commandFileName) {
   }
   if (file) (void)file->Close();
   if (error != FileError::kNone) {
-    platform.console.Write(name + ": error: " + FailureText(FailureFor(error)) + "\n");
+    platform.console.Write(shown + ": error: " + FailureText(FailureFor(error)) + "\n");
     return 2;
   }
 
@@ -715,10 +718,10 @@ int RunCheck(Platform& platform, std::string_view commandFileName) {
     static constexpr std::string_view kLabels[] = {"error", "warning", "note"};
     errors += f.severity == Severity::kError ? 1 : 0;
     warnings += f.severity == Severity::kWarning ? 1 : 0;
-    out += name + ":" + std::to_string(f.line) + ": " +
+    out += shown + ":" + std::to_string(f.line) + ": " +
            std::string(kLabels[static_cast<size_t>(f.severity)]) + ": " + f.text + "\n";
   }
-  out += name + ": " + Counted(errors, "error") + ", " + Counted(warnings, "warning") + "\n";
+  out += shown + ": " + Counted(errors, "error") + ", " + Counted(warnings, "warning") + "\n";
   platform.console.Write(out);
   return errors + warnings > 0 ? 1 : 0;
 }

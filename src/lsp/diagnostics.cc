@@ -31,6 +31,14 @@ class RootedFileSystem : public LookingOnly {
     return inner_.SameFile(Rooted(a), Rooted(b));
   }
   EntryKind Lookup(std::string_view name) override { return inner_.Lookup(Rooted(name)); }
+  // A relative name stays relative to the directory, as a run there shows it.
+  std::string ResolvedName(std::string_view name) override {
+    std::string resolved = inner_.ResolvedName(Rooted(name));
+    const std::string prefix = directory_ + "/";
+    if (Rooted(name) != name && resolved.starts_with(prefix)) resolved.erase(0, prefix.size());
+    return resolved;
+  }
+  std::string WorkingDirectory() override { return directory_; }
 
  private:
   std::string Rooted(std::string_view name) const {
@@ -47,6 +55,8 @@ class NoFiles : public LookingOnly {
  public:
   bool SameFile(std::string_view a, std::string_view b) override { return Name(a) == Name(b); }
   EntryKind Lookup(std::string_view) override { return EntryKind::kNone; }
+  std::string ResolvedName(std::string_view name) override { return std::string(name); }
+  std::string WorkingDirectory() override { return {}; }
 
  private:
   static std::string Name(std::string_view name) {
@@ -115,9 +125,10 @@ std::optional<CheckFinding> DiskLineEnds(FileSystem& files, const Document& docu
   (void)file->Close();
   bytes.resize(error == FileError::kNone ? got : 0);
   if (!HasBareLineFeed(bytes)) return std::nullopt;
-  NoFiles none;
+  // Only the line ends count here, but the mend the finding shows names the file on disk.
+  RootedFileSystem rooted(files, DirectoryOf(*document.path));
   for (CheckFinding& f :
-       CheckCommandFile(none, CommandFileNameOf(document), bytes, FileLookups::kNone)) {
+       CheckCommandFile(rooted, CommandFileNameOf(document), bytes, FileLookups::kNone)) {
     if (f.topic == CheckTopic::kLineEnds) return f;
   }
   return std::nullopt;

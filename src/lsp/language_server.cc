@@ -27,8 +27,6 @@ constexpr std::string_view kHelp =
     "Exit status: 0 after shutdown and exit; 1 after an exit without shutdown or\n"
     "the end of input; 2 wrong arguments. See vek-lsp(1) for setting up editors.\n";
 
-constexpr std::string_view kVersion = "vek-lsp (" VEK_VERSION_TEXT ")\n";
-
 // Input read in one go at most, so that a flood of messages is still answered in turn.
 constexpr size_t kBlockBytes = 64 * 1024;
 constexpr size_t kBatchBytes = 1024 * 1024;
@@ -41,7 +39,7 @@ int RunVekLsp(Platform& platform, std::span<const std::string_view> args) {
     return WriteCommandOutput(console, "vek-lsp", 0, kHelp, {});
   }
   if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
-    return WriteCommandOutput(console, "vek-lsp", 0, kVersion, {});
+    return WriteCommandOutput(console, "vek-lsp", 0, VersionText("vek-lsp"), {});
   }
   for (std::string_view arg : args) {
     if (arg != "--stdio") {
@@ -70,7 +68,13 @@ int RunVekLsp(Platform& platform, std::span<const std::string_view> args) {
     for (const std::string& body : server.TakeOutput()) out += FrameMessage(body);
     if (WriteCommandOutput(console, "vek-lsp", 0, out, server.TakeLog()) != 0) return 1;
   }
-  return server.exited() ? server.exitStatus() : 1;
+  // A status other than 0 says why, as every program's does.
+  if (!server.exited()) {
+    console.WriteError("vek-lsp: standard input ended before \"exit\"");
+    return 1;
+  }
+  if (server.exitStatus() != 0) console.WriteError("vek-lsp: \"exit\" came before \"shutdown\"");
+  return server.exitStatus();
 }
 
 }  // namespace vek::lsp

@@ -25,7 +25,6 @@ constexpr std::string_view kHelp =
     "fields and its bytes in hexadecimal. --offsets adds each element's file offset; --json\n"
     "prints the same as one JSON document. --assemble writes the scenery file a text describes\n"
     "(TEXT - reads standard input; OUTPUT - writes to standard output).\n";
-constexpr std::string_view kVersion = "vek-dump (" VEK_VERSION_TEXT ")\n";
 // Longer lines are no text this program wrote, and are not held in memory.
 constexpr size_t kLongestLine = 1 << 20;
 
@@ -172,7 +171,7 @@ int RunDumpCommand(std::span<const std::string_view> args, Platform& platform, s
     return 0;
   }
   if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
-    out += kVersion;
+    out += VersionText("vek-dump");
     return 0;
   }
   bool json = false;

@@ -344,12 +344,30 @@ TEST(CheckTest, TheOptionNamesTheFileAsForARunAndRunsNothing) {
   fs.AddFile("jobs.dat", "input,A.SCN,output,B.SCN,report\r\nlnie\r\nEND\r\n");
   const testing::RunResult r = testing::RunArguments(fs, {"--check", "jobs.txt", "more"});
   EXPECT_EQ(r.status, 1);
+  // Named as the file is on disk.
   EXPECT_EQ(r.console,
-            "JOBS.DAT:2: warning: 'lnie' is no keyword and will be taken as a comment; did you "
+            "jobs.dat:2: warning: 'lnie' is no keyword and will be taken as a comment; did you "
             "mean 'line'?\n"
-            "JOBS.DAT: 0 errors, 1 warning\n");
+            "jobs.dat: 0 errors, 1 warning\n");
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(fs.FileNames(), (std::vector<std::string>{"A.SCN", "SUB/A.SCN", "jobs.dat"}));
+}
+
+// Every finding, the summary and the command that mends the file name the command file as it is
+// on disk, each directory as it resolved, never the upper-cased name the command line gives.
+TEST(CheckTest, FindingsNameTheCommandFileAsItIsOnDisk) {
+  MemoryFileSystem fs;
+  fs.AddFile("jobs/field01/FIELD01.DAT", "* a\n* b\r\nEND\r\n");
+  const testing::RunResult r = testing::RunArguments(fs, {"--check", "jobs/field01/field01"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console,
+            "jobs/field01/FIELD01.DAT:1: warning: this line ends with LF alone; lines of a command "
+            "file must end with CR LF, else the items on either side of the LF run together; mend "
+            "the file with: sed -i 's/\\r*$/\\r/' jobs/field01/FIELD01.DAT\n"
+            "jobs/field01/FIELD01.DAT: 0 errors, 1 warning\n");
+  const testing::RunResult missing = testing::RunArguments(fs, {"--check", "jobs/field01/other"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.console, "jobs/field01/OTHER.DAT: error: File not found\n");
 }
 
 // The command is one the shell takes with the file's name as one word, whatever the name holds.
@@ -428,6 +446,8 @@ class WatchingFileSystem : public FileSystem {
   }
   bool SameFile(std::string_view a, std::string_view b) override { return inner.SameFile(a, b); }
   EntryKind Lookup(std::string_view name) override { return inner.Lookup(name); }
+  std::string ResolvedName(std::string_view name) override { return inner.ResolvedName(name); }
+  std::string WorkingDirectory() override { return inner.WorkingDirectory(); }
 
   MemoryFileSystem inner;
   std::vector<std::string> opened;
@@ -475,8 +495,8 @@ TEST(CheckTest, ARealDirectoryWithoutTheSceneryStaysAsItWas) {
   PosixFileSystem files;
   Platform platform{console, files};
   EXPECT_EQ(RunCheck(platform, at + "JOBS.DAT"), 1);
-  EXPECT_EQ(console.output, at + "JOBS.DAT:5: error: 'report' cannot find the source file '" + at +
-                                "FIELD.SCN'\n" + at + "JOBS.DAT: 1 error, 0 warnings\n");
+  EXPECT_EQ(console.output, at + "jobs.dat:5: error: 'report' cannot find the source file '" + at +
+                                "FIELD.SCN'\n" + at + "jobs.dat: 1 error, 0 warnings\n");
   EXPECT_EQ(DirectoryContents(directory), before);
 }
 

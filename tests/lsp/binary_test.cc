@@ -6,8 +6,8 @@
 
 #include "lsp/framing.h"
 #include "lsp/language_server.h"
-#include "testkit/process.h"
 #include "testkit/memory_platform.h"
+#include "testkit/process.h"
 
 namespace vek::lsp {
 namespace {
@@ -45,11 +45,17 @@ TEST(LanguageServerBinaryTest, MalformedMessagesAreAnsweredAndTheServerGoesOn) {
 }
 
 TEST(LanguageServerBinaryTest, ExitStatuses) {
-  EXPECT_EQ(RunServer(Message(R"({"jsonrpc":"2.0","method":"exit"})")).exitStatus, 1);
-  EXPECT_EQ(RunServer("").exitStatus, 1) << "the end of input without exit";
+  const testing::ProcessResult early = RunServer(Message(R"({"jsonrpc":"2.0","method":"exit"})"));
+  EXPECT_EQ(early.exitStatus, 1);
+  EXPECT_EQ(early.errors, "vek-lsp: \"exit\" came before \"shutdown\"\n");
+  const testing::ProcessResult ended = RunServer("");
+  EXPECT_EQ(ended.exitStatus, 1);
+  EXPECT_EQ(ended.errors, "vek-lsp: standard input ended before \"exit\"\n");
   const testing::ProcessResult version = RunServer("", {"--version"});
   EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_EQ(version.output, "vek-lsp (VEK version 02)\n");
+  EXPECT_EQ(version.output,
+            "vek-lsp (VEK) 02\nCopyright (c) 2026 The VEK authors\nFree software under the MIT "
+            "License (see LICENSE); there is NO WARRANTY.\n");
   EXPECT_EQ(RunServer("", {"--help"}).exitStatus, 0);
   const testing::ProcessResult wrong = RunServer("", {"--tcp"});
   EXPECT_EQ(wrong.exitStatus, 2);

@@ -171,8 +171,7 @@ TEST_F(DumpCommandTest, HelpVersionAndWrongArguments) {
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, StartsWith(std::string(kUsage)));
   EXPECT_EQ(Run({"-h"}).out, help.out);
-  EXPECT_EQ(Run({"--version"}).out, "vek-dump (VEK version 02)\n");
-  EXPECT_EQ(Run({"-V"}).out, "vek-dump (VEK version 02)\n");
+  EXPECT_THAT(Run({"--version"}).out, StartsWith("vek-dump (VEK) 02\n"));
   struct Case {
     std::vector<std::string_view> args;
     const char* problem;

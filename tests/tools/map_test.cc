@@ -853,7 +853,7 @@ TEST(MapCommandTest, InterruptedProgramWritesNoMap) {
 
 TEST(MapCommandTest, OptionsAndTheirAnswers) {
   const std::string hint = "Try 'vek-map --help'.\n";
-  const std::string version = "vek-map (VEK version 02)\n";
+  const std::string version = "vek-map (VEK) 02\n";
   struct Case {
     std::vector<std::string_view> args;
     int status;
