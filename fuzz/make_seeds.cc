@@ -369,6 +369,50 @@ void DumpTexts() {
         edited(edited(radio, "range 128", "range 90"), "80 00 4F", "81 00 4F"));
 }
 
+// Streams of language server messages: a session, and each way a header or body can be wrong.
+void Messages() {
+  auto framed = [](const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string open =
+      R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":)"
+      R"("file:///w/JOBS.DAT","version":1,"text":"input,A.SCN,output,B.SCN,report\r\n)"
+      R"(colour,12,4,8\r\nmsg1,\"Grüße, 🛩\"\r\nvo\r\n"}}})";
+  auto request = [](int id, const std::string& method, const std::string& params) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method +
+           R"(","params":)" + params + "}";
+  };
+  const std::string at = R"({"textDocument":{"uri":"file:///w/JOBS.DAT"},"position":)"
+                         R"({"line":1,"character":2}})";
+  Write("lsp", "session",
+        framed(open) + framed(request(2, "textDocument/completion", at)) +
+            framed(request(3, "textDocument/hover", at)) +
+            framed(request(4, "textDocument/codeAction",
+                           R"({"textDocument":{"uri":"file:///w/JOBS.DAT"},"range":{"start":)"
+                           R"({"line":1,"character":0},"end":{"line":1,"character":0}},)"
+                           R"("context":{"diagnostics":[]}})")) +
+            framed(request(5, "textDocument/semanticTokens/full",
+                           R"({"textDocument":{"uri":"file:///w/JOBS.DAT"}})")) +
+            framed(request(6, "textDocument/documentSymbol",
+                           R"({"textDocument":{"uri":"file:///w/JOBS.DAT"}})")) +
+            framed(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":)"
+                   R"({"textDocument":{"uri":"file:///w/JOBS.DAT","version":2},)"
+                   R"("contentChanges":[{"range":{"start":{"line":1,"character":4},)"
+                   R"("end":{"line":1,"character":5}},"text":""}]}})") +
+            framed(request(7, "shutdown", "null")) +
+            framed(R"({"jsonrpc":"2.0","method":"exit"})"));
+  Write("lsp", "no-json", framed("{\"jsonrpc\":") + framed(request(2, "shutdown", "null")));
+  Write("lsp", "broken-header",
+        "Content-Length: x\r\n\r\n{}" + framed(request(2, "nothing/known", "{}")));
+  Write("lsp", "no-header",
+        request(2, "shutdown", "null") + framed(request(3, "shutdown", "null")));
+  Write("lsp", "too-large", "Content-Length: 99999999999\r\n\r\n{}");
+  Write("lsp", "cancelled",
+        framed(request(2, "textDocument/hover", at)) +
+            framed(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":2}})"));
+  Write("lsp", "open-and-too-short", framed(open) + "Content-Length: 40\r\n\r\n{\"id\"");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -385,5 +429,6 @@ int main(int argc, char** argv) {
   Imports();
   FileReads();
   DumpTexts();
+  Messages();
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <set>
 
 namespace vek {
 
@@ -316,6 +317,28 @@ EntryKind MemoryFileSystem::Lookup(std::string_view name) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (files_.count(Resolve(path)) != 0) return EntryKind::kFile;
   return DirectoryExists(path) ? EntryKind::kDirectory : EntryKind::kNone;
+}
+
+std::vector<DirectoryEntry> MemoryFileSystem::List(std::string_view directory) {
+  std::vector<DirectoryEntry> entries;
+  std::string path = Resolve(directory);
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  if (path == ".") path.clear();
+  if (!DirectoryExists(path)) return entries;
+  const std::string prefix = path.empty() ? std::string() : Lower(path) + "/";
+  std::set<std::string> seen;
+  auto add = [&](const std::string& under, EntryKind kind) {
+    if (Lower(under).rfind(prefix, 0) != 0) return;
+    const std::string rest = under.substr(prefix.size());
+    const size_t slash = rest.find('/');
+    const std::string name = rest.substr(0, slash);
+    if (!name.empty() && seen.insert(name).second) {
+      entries.push_back({name, slash == std::string::npos ? kind : EntryKind::kDirectory});
+    }
+  };
+  for (const auto& [file, data] : files_) add(file, EntryKind::kFile);
+  for (const std::string& d : directories_) add(d, EntryKind::kDirectory);
+  return entries;
 }
 
 void MemoryFileSystem::AddFile(std::string_view name, std::string_view bytes) {

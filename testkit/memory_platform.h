@@ -60,6 +60,7 @@ class MemoryFileSystem : public FileSystem {
   // True also for two names of one file.
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
+  std::vector<DirectoryEntry> List(std::string_view directory) override;
   std::string ResolvedName(std::string_view name) override { return Resolve(name); }
   std::string WorkingDirectory() override { return workingDirectory; }
 

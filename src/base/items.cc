@@ -54,6 +54,7 @@ bool ItemReader::Refill() {
     if (buffer_[counted_] == '\n') ++pendingLines_;
   }
   buffer_.erase(0, position_);
+  dropped_ += position_;
   counted_ = position_ = 0;
   const size_t kept = buffer_.size();
   // Read apart and appended, so that a short file does not have a whole block of zeros written.
@@ -92,6 +93,7 @@ std::optional<std::string> ItemReader::ReadItem() {
   }
   if (AtEnd()) return std::nullopt;
   itemBytes_ = 0;
+  itemBegin_ = itemEnd_ = dropped_ + position_;
   if (Peek() == '"') return ReadQuoted();
   return ReadUnquoted();
 }
@@ -106,6 +108,7 @@ std::string ItemReader::ReadQuoted() {
     if (c == '"') break;
     item += c;
   }
+  itemEnd_ = dropped_ + position_;
   while (!AtEnd() && Peek() == ' ') ++position_;
   if (!AtEnd() && Peek() == ',') {
     ++position_;
@@ -119,6 +122,7 @@ std::string ItemReader::ReadQuoted() {
 std::string ItemReader::ReadUnquoted() {
   std::string item;
   bool afterDroppedLineFeed = false;
+  bool begun = false;  // a character other than a tab was kept
   while (!AtEnd()) {
     char c = Take();
     if (c == ',') break;
@@ -134,6 +138,12 @@ std::string ItemReader::ReadUnquoted() {
     CountItemByte();
     afterDroppedLineFeed = (c == '\n');
     if (c == '\n' || c == '\0') continue;
+    const size_t after = dropped_ + position_;
+    if (!begun && c != '\t') {
+      begun = true;
+      itemBegin_ = after - 1;
+    }
+    if (c != ' ') itemEnd_ = after;
     item += c;
   }
   size_t first = item.find_first_not_of('\t');

@@ -716,4 +716,37 @@ EntryKind PosixFileSystem::Lookup(std::string_view name) {
   return status.directory ? EntryKind::kDirectory : EntryKind::kFile;
 }
 
+std::vector<DirectoryEntry> PosixFileSystem::List(std::string_view directory) {
+  std::vector<DirectoryEntry> entries;
+  if (directory.find('\0') != std::string_view::npos) return entries;
+  const std::string resolved = ResolvedName(directory);
+  DIR* dir = opendir(resolved.empty() ? "." : resolved.c_str());
+  if (dir == nullptr) return entries;
+  const std::string path = resolved.empty() || resolved.back() == '/' ? resolved : resolved + "/";
+  while (dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    const bool exists = stat((path + entry->d_name).c_str(), &st) == 0;
+    entries.push_back({std::string(name), !exists               ? EntryKind::kNone
+                                          : S_ISDIR(st.st_mode) ? EntryKind::kDirectory
+                                                                : EntryKind::kFile});
+  }
+  closedir(dir);
+  return entries;
+}
+
+size_t PosixConsole::ReadBytes(std::span<char> out) {
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, out.data(), out.size());
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR || Interrupted()) return 0;
+  }
+}
+
+bool PosixConsole::InputWaiting() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) > 0;
+}
+
 }  // namespace vek

@@ -18,6 +18,8 @@ class PosixConsole : public Console {
   bool OutputIsTerminal() override { return outputIsTerminal_; }
   bool InputIsTerminal() override { return inputIsTerminal_; }
   std::optional<std::string> ReadLine() override;
+  size_t ReadBytes(std::span<char> out) override;
+  bool InputWaiting() override;
   bool Interrupted() override;
   bool Flush() override;
 
@@ -44,6 +46,7 @@ class PosixFileSystem : public FileSystem {
   FileError Clear(std::string_view name, std::optional<FileAccess>* removed) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
+  std::vector<DirectoryEntry> List(std::string_view directory) override;
   // ResolvePath through what this file system remembers.
   std::string ResolvedName(std::string_view name) override;
   std::string WorkingDirectory() override;

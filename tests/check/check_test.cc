@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/items.h"
 #include "base/posix_platform.h"
 #include "driver/run_vek.h"
 #include "fuzz/fuzz_targets.h"
@@ -226,6 +227,91 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
                        c.findings.find(": warning: ") != std::string::npos;
     EXPECT_EQ(result.status, found ? 1 : 0) << c.name;
   }
+}
+
+// Where each finding points for an editor: its item, what the item is meant to be, a second
+// place with what stands there, and the topic a client treats apart.
+struct Pointed {
+  int line;
+  std::string item{};  // the bytes of its item; empty for its line as a whole
+  std::string replacement{};
+  std::string related{};  // the bytes of the second place, and what it is
+  std::string relatedText{};
+  CheckTopic topic = CheckTopic::kItems;
+  bool operator==(const Pointed&) const = default;
+};
+
+void PrintTo(const Pointed& p, std::ostream* out) {
+  *out << p.line << " '" << p.item << "' '" << p.replacement << "' '" << p.related << "' '"
+       << p.relatedText << "' " << static_cast<int>(p.topic);
+}
+
+std::vector<Pointed> PointedFindings(MemoryFileSystem& fs, const std::string& text,
+                                     FileLookups lookups = FileLookups::kMade) {
+  std::vector<Pointed> pointed;
+  for (const CheckFinding& f : CheckCommandFile(fs, "JOBS.DAT", text, lookups)) {
+    auto bytes = [&](size_t begin, size_t end) { return text.substr(begin, end - begin); };
+    pointed.push_back({f.line, bytes(f.begin, f.end), f.replacement,
+                       f.related.line == 0 ? "" : bytes(f.related.begin, f.related.end),
+                       f.relatedText, f.topic});
+  }
+  return pointed;
+}
+
+TEST(CheckTest, FindingsPointAtTheirItems) {
+  MemoryFileSystem fs;
+  AddFiles(fs);
+  const std::string text =
+      "* recolour, center\r\n"
+      "input, A.SCN ,output,A.SCN\r\n"
+      "  colour,12,4 ,8\r\n"
+      "report\r\nindir,SUB\r\nfind,lenght,1\r\nline\r\nx,\"12abc\"\r\nimport,Y.EXP,9\r\n"
+      "report\r\nlnie\nmore\r\nEND\r\n";
+  const std::vector<Pointed> expected = {
+      {1, "center", "", "* recolour", "the comment begins here"},
+      {3, "colour", "color"},
+      {3, "12,4 ,8"},
+      {4, "report", "", "output", "the created file is named here"},
+      {5, "indir", "", "report", "'report' opens the files here"},
+      {7, "line", "", "find", "the criterion is set here"},
+      {8, "\"12abc\""},
+      {9, "Y.EXP"},
+      {10, "report", "", "report", "the report is done here"},
+      {11, "", "", "", "", CheckTopic::kLineEnds},
+  };
+  EXPECT_EQ(PointedFindings(fs, text), expected);
+  EXPECT_EQ(PointedFindings(fs, "input,A.SCN,output,B.SCN,report\r\ncolor,12,4\r\nline\r\nEND"),
+            (std::vector<Pointed>{{2, "color", "", "line", "the next instruction"}}));
+  EXPECT_EQ(PointedFindings(fs, "report\r\nEnd"),
+            (std::vector<Pointed>{{2, "", "", "", "", CheckTopic::kNoEnd}, {2, "End"}}));
+}
+
+TEST(CheckTest, WithoutLookupsEveryFileNamedIsThere) {
+  MemoryFileSystem fs;
+  const std::string text = CommandFile({"outdir,OUT", "input,A.SCN", "output,SUB\\B.SCN", "report",
+                                        "lib,HANGAR.LIB", "output,a.scn", "save"});
+  const std::vector<Pointed> expected = {
+      {7, "save", "", "output", "the created file is named here"},
+  };
+  EXPECT_EQ(PointedFindings(fs, text, FileLookups::kNone), expected);
+  EXPECT_EQ(PointedFindings(fs, text).size(), 3u);
+}
+
+TEST(CheckTest, AnItemTooLongToKeepIsFoundWhereItBegins) {
+  MemoryFileSystem fs;
+  AddFiles(fs);
+  const std::string tooLong(kMaxItemBytes + 1, 'x');
+  const CheckResult before = Check(fs, "report\r\n\"" + tooLong + "\"\r\nEND\r\n");
+  EXPECT_EQ(before.output,
+            "JOBS.DAT:2: error: an item longer than 64 KiB begins here: the run stops with \"Out "
+            "of memory\" before any instruction\n"
+            "JOBS.DAT: 1 error, 0 warnings\n");
+  EXPECT_EQ(before.status, 1);
+  // After END the run reads nothing, however long.
+  const CheckResult after = Check(fs, "input,A.SCN,output,B.SCN,report\r\nEND\r\n" + tooLong);
+  EXPECT_EQ(after.output,
+            "JOBS.DAT:3: note: the items after 'END' are ignored\n"
+            "JOBS.DAT: 0 errors, 0 warnings\n");
 }
 
 TEST(CheckTest, NotesAloneLeaveTheStatusAtZero) {
