@@ -312,16 +312,24 @@ void FileReads() {
   steps("empty-file", 0, {{0, 0, 1}, {2, 0, 3}, {0, 0, 5}});
 }
 
-// Texts of vek-dump: sceneries dumped (one after another, with gaps, in file order), edits
-// that break them, and a hand-written text with lower-case bytes and no offsets.
+// Texts of vek-dump: sceneries dumped (one after another, with gaps, in file order), library
+// objects and export files, edits that break them or that the annotations ask for, and
+// hand-written texts with lower-case bytes and no offsets or check values.
 void DumpTexts() {
-  auto dumped = [](const Bytes& scenery) {
-    vek::SpanFile file(scenery);
-    vek::DumpedScenery d;
-    vek::ReadDumpedScenery(file, d);
+  auto dumped = [](const Bytes& bytes, vek::DumpKind kind = vek::DumpKind::kScenery) {
+    vek::DumpedFile d;
+    vek::ReadDumpedBytes(bytes, kind, d);
     return vek::DumpText(d, false);
   };
+  auto edited = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
   Write("assemble", "small", dumped(vek::SmallScenery()));
+  // As texts were before element lines had check values: a comment first, the bytes alone count.
+  std::string before = dumped(vek::SmallScenery());
+  before.replace(0, before.find('\n'), "# VEK scenery text");
+  for (size_t at; (at = before.find("  check ")) != std::string::npos;) before.erase(at, 16);
+  Write("assemble", "before-check-values", before);
   Write(
       "assemble", "altered",
       dumped(SceneryBuilder().Vor("121.75", 16400.5, 16500.25).Altered().Gate().Altered().Build()));
@@ -341,6 +349,24 @@ void DumpTexts() {
     if (cls == 4) text += "element\r\n3e 0c 00 01 02 03\r\n04 05 06 07 08 09\r\n";
   }
   Write("assemble", "by-hand", text);
+
+  const Bytes building = vek::ElementRecord(vek::kBuildingClass, {.length = 40});
+  const std::string library =
+      dumped(vek::LibraryObject(building, {{'N', 29}, {'E', 21}, {'h', 33}, {1, 37}, {'e', 41}}),
+             vek::DumpKind::kLibrary);
+  Write("assemble", "library", library);
+  Write("assemble", "library-range-edited", edited(library, "range 128", "range 300"));
+  Write("assemble", "library-by-hand",
+        "library\r\nelement\r\n3e 05 00 01 02\r\npatch r 6\r\npatch 12 2\r\nend\r\ngap\r\n"
+        "ff 00\r\n");
+  Write("assemble", "export", dumped(building, vek::DumpKind::kExport));
+  Write("assemble", "export-empty", dumped({}, vek::DumpKind::kExport));
+  const std::string radio = dumped(
+      SceneryBuilder().Ils("110.30", 16399.5, 16500.25, 270).Line(7, {{0, 0}, {9, 0}}, {}).Build());
+  Write("assemble", "annotations-edited",
+        edited(edited(radio, "frequency 110.30", "frequency 111.95"), "colour 7", "colour 12"));
+  Write("assemble", "bytes-and-annotation-edited",
+        edited(edited(radio, "range 128", "range 90"), "80 00 4F", "81 00 4F"));
 }
 
 // Streams of language server messages: a session, and each way a header or body can be wrong.

@@ -1,6 +1,7 @@
 #include "scenery/records.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/text.h"
 #include "scenery/encoding.h"
@@ -11,10 +12,9 @@ namespace vek {
 
 namespace {
 
-// Where a record keeps its coordinates: a gate made by "patch" is a polygon copy.
-const ClassLayout& PositionLayout(int cls, bool altered) {
-  return kClassLayouts[static_cast<size_t>(altered && cls == kGateClass ? kPolygonClass : cls)];
-}
+// Coordinates run from -16384 up to, not including, 49152.
+constexpr double kLowestCoordinate = -16384;
+constexpr double kCoordinateEnd = 49152;
 
 }  // namespace
 
@@ -55,14 +55,13 @@ bool IsAltered(std::span<const uint8_t> record) {
 ElementView DescribeElement(int cls, std::span<const uint8_t> window) {
   ElementView view;
   view.altered = IsAltered(window);
-  const ClassLayout& layout = PositionLayout(cls, view.altered);
-  if (view.altered && cls == kNavaidClass) {
-    // A radio record made by this system keeps its position in integer words.
-    view.north = DecodeIntegerWord(window.subspan(kNorthWordOffset).first<2>());
-    view.east = DecodeIntegerWord(window.subspan(kEastWordOffset).first<2>());
+  const PositionPlace place = PositionOf(cls, view.altered);
+  if (place.integerWords) {
+    view.north = DecodeIntegerWord(window.subspan(place.north).first<2>());
+    view.east = DecodeIntegerWord(window.subspan(place.east).first<2>());
   } else {
-    view.east = DecodeCoordinate(window.subspan(layout.eastOffset).first<4>());
-    view.north = DecodeCoordinate(window.subspan(layout.northOffset).first<4>());
+    view.east = DecodeCoordinate(window.subspan(place.east).first<4>());
+    view.north = DecodeCoordinate(window.subspan(place.north).first<4>());
   }
   view.range = ReadSignedWord(window, kRangeOffset);
   const ClassLayout& own = kClassLayouts[static_cast<size_t>(cls)];
@@ -73,10 +72,42 @@ ElementView DescribeElement(int cls, std::span<const uint8_t> window) {
   return view;
 }
 
+PositionPlace PositionOf(int cls, bool altered) {
+  // A radio record made by this system keeps its position in integer words.
+  if (altered && cls == kNavaidClass) return {kEastWordOffset, kNorthWordOffset, true};
+  // A gate made by "patch" is a polygon copy.
+  const ClassLayout& layout =
+      kClassLayouts[static_cast<size_t>(altered && cls == kGateClass ? kPolygonClass : cls)];
+  return {layout.eastOffset, layout.northOffset, false};
+}
+
 size_t PositionEnd(int cls, bool altered) {
-  if (altered && cls == kNavaidClass) return kEastWordOffset + 2;
-  const ClassLayout& layout = PositionLayout(cls, altered);
-  return std::max(layout.eastOffset, layout.northOffset) + 4;
+  const PositionPlace place = PositionOf(cls, altered);
+  return std::max(place.east, place.north) + (place.integerWords ? 2 : 4);
+}
+
+bool WritePosition(int cls, std::span<uint8_t> record, bool east, double value) {
+  const bool altered = IsAltered(record);
+  const PositionPlace place = PositionOf(cls, altered);
+  const NavaidKind kind =
+      cls == kNavaidClass ? KindOfNavaid(record, record.size()) : NavaidKind::kOther;
+  const bool beacon = kind == NavaidKind::kVor || kind == NavaidKind::kNdb;
+  if (record.size() < PositionEnd(cls, altered) || !(value >= kLowestCoordinate) ||
+      !(value < kCoordinateEnd) || ((place.integerWords || beacon) && value != std::floor(value))) {
+    return false;
+  }
+  const CoordinateBytes bytes = EncodeCoordinate(value);
+  const size_t at = east ? place.east : place.north;
+  if (place.integerWords) {
+    std::copy_n(bytes.begin() + 2, 2, record.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+  }
+  std::copy(bytes.begin(), bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(at));
+  if (beacon) {
+    const size_t word = east ? kEastWordOffset : kNorthWordOffset;
+    std::copy_n(bytes.begin() + 2, 2, record.begin() + static_cast<std::ptrdiff_t>(word));
+  }
+  return true;
 }
 
 }  // namespace vek

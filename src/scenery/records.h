@@ -44,7 +44,20 @@ struct ElementView {
 };
 
 ElementView DescribeElement(int cls, std::span<const uint8_t> window);
+
+// Where DescribeElement reads a record's position: coordinates, or in a radio record this system
+// made, integer words.
+struct PositionPlace {
+  size_t east = 0;
+  size_t north = 0;
+  bool integerWords = false;
+};
+PositionPlace PositionOf(int cls, bool altered);
 // How many bytes a record must hold for the position DescribeElement gives to be its own.
 size_t PositionEnd(int cls, bool altered);
+// Writes east (or north) where DescribeElement reads it; a VOR or NDB also keeps it in its integer
+// word. False, and nothing written, when the record is too short, the value lies outside the
+// coordinates, or it has a fraction where the record keeps whole units.
+bool WritePosition(int cls, std::span<uint8_t> record, bool east, double value);
 
 }  // namespace vek

@@ -99,14 +99,14 @@ int Dump(FileSystem& files, const std::string& name, bool json, bool offsets, st
     failures.push_back({name, FileMessage(e)});
     return 1;
   }
-  DumpedScenery scenery;
-  std::string message = ReadDumpedScenery(*file, scenery);
+  DumpedFile dumped;
+  std::string message = ReadDumpedFile(*file, name, dumped);
   (void)file->Close();
   if (!message.empty()) {
     failures.push_back({name, message});
     return 1;
   }
-  out += json ? DumpJson(scenery) : DumpText(scenery, offsets);
+  out += json ? DumpJson(dumped) : DumpText(dumped, offsets);
   return 0;
 }
 
@@ -122,7 +122,7 @@ int Assemble(Platform& platform, const std::string& textName, const std::string&
   const std::string where = standardInput ? std::string("(standard input)") : textName;
   if (standardInput) {
     ConsoleLines lines(platform.console);
-    assembly = AssembleScenery(lines);
+    assembly = AssembleText(lines);
   } else {
     std::unique_ptr<File> file;
     if (FileError e = files.Open(textName, OpenMode::kRead, &file); e != FileError::kNone) {
@@ -130,7 +130,7 @@ int Assemble(Platform& platform, const std::string& textName, const std::string&
       return 1;
     }
     FileLines lines(*file);
-    assembly = AssembleScenery(lines);
+    assembly = AssembleText(lines);
     (void)file->Close();
   }
   // A signal may have cut standard input short: what was read is neither judged nor written.
