@@ -240,13 +240,19 @@ uint64_t MemoryFileSystem::Limit(const std::string& path) const {
   return it == limits_.end() ? UINT64_MAX : it->second;
 }
 
+FileError MemoryFileSystem::LookForOpen(std::string_view name, std::string* path) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
+  *path = Resolve(name);
+  if (FileError e = Injected(*path, Operation::kOpen); e != FileError::kNone) return e;
+  if (directories_.count(*path) != 0) return FileError::kAccessError;
+  if (!DirectoryExists(DirectoryOf(*path))) return FileError::kPathNotFound;
+  return FileError::kNone;
+}
+
 FileError MemoryFileSystem::Open(std::string_view name, OpenMode mode,
                                  std::unique_ptr<File>* file) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = Resolve(name);
-  if (FileError e = Injected(path, Operation::kOpen); e != FileError::kNone) return e;
-  if (directories_.count(path) != 0) return FileError::kAccessError;
-  if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
+  std::string path;
+  if (FileError e = LookForOpen(name, &path); e != FileError::kNone) return e;
   auto it = files_.find(path);
   const bool device = it != files_.end() && it->second->device;
   if (mode == OpenMode::kWhole && !device) {
@@ -288,12 +294,9 @@ FileError MemoryFileSystem::Remove(std::string_view name) {
 
 FileError MemoryFileSystem::Clear(std::string_view name, std::optional<FileAccess>* removed) {
   removed->reset();
-  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = Resolve(name);
   // The look at the name and its directory fails as an open would.
-  if (FileError e = Injected(path, Operation::kOpen); e != FileError::kNone) return e;
-  if (directories_.count(path) != 0) return FileError::kAccessError;
-  if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
+  std::string path;
+  if (FileError e = LookForOpen(name, &path); e != FileError::kNone) return e;
   auto it = files_.find(path);
   if (it == files_.end() || it->second->device) return FileError::kNone;
   if (FileError e = Injected(path, Operation::kRemove); e != FileError::kNone) return e;

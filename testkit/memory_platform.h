@@ -119,6 +119,8 @@ class MemoryFileSystem : public FileSystem {
   bool EntryExists(const std::string& path) const;
   bool DirectoryExists(const std::string& directory) const;
   FileError Injected(const std::string& path, Operation operation);
+  // What an open finds wrong with a name before it looks at the file; the resolved path in *path.
+  FileError LookForOpen(std::string_view name, std::string* path);
   uint64_t Limit(const std::string& path) const;
 
   std::map<std::string, std::shared_ptr<Data>> files_;
