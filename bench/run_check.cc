@@ -80,6 +80,8 @@ class RecordingFileSystem : public FileSystem {
   }
   bool SameFile(std::string_view a, std::string_view b) override { return inner_.SameFile(a, b); }
   EntryKind Lookup(std::string_view name) override { return inner_.Lookup(name); }
+  std::string ResolvedName(std::string_view name) override { return inner_.ResolvedName(name); }
+  std::string WorkingDirectory() override { return inner_.WorkingDirectory(); }
 
   std::map<std::string, FileUse> uses;  // by the name the run gave, "/" between directories
   std::vector<std::string> order;       // in the order first opened

@@ -19,6 +19,7 @@ int FuzzLibraryPlacement(const uint8_t* data, size_t size);
 int FuzzImport(const uint8_t* data, size_t size);
 int FuzzPosixReads(const uint8_t* data, size_t size);
 int FuzzAssemble(const uint8_t* data, size_t size);
+int FuzzMessageReader(const uint8_t* data, size_t size);  // built with vek-lsp only
 
 }  // namespace vek
 

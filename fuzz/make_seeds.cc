@@ -312,16 +312,24 @@ void FileReads() {
   steps("empty-file", 0, {{0, 0, 1}, {2, 0, 3}, {0, 0, 5}});
 }
 
-// Texts of vek-dump: sceneries dumped (one after another, with gaps, in file order), edits
-// that break them, and a hand-written text with lower-case bytes and no offsets.
+// Texts of vek-dump: sceneries dumped (one after another, with gaps, in file order), library
+// objects and export files, edits that break them or that the annotations ask for, and
+// hand-written texts with lower-case bytes and no offsets or check values.
 void DumpTexts() {
-  auto dumped = [](const Bytes& scenery) {
-    vek::SpanFile file(scenery);
-    vek::DumpedScenery d;
-    vek::ReadDumpedScenery(file, d);
+  auto dumped = [](const Bytes& bytes, vek::DumpKind kind = vek::DumpKind::kScenery) {
+    vek::DumpedFile d;
+    vek::ReadDumpedBytes(bytes, kind, d);
     return vek::DumpText(d, false);
   };
+  auto edited = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
   Write("assemble", "small", dumped(vek::SmallScenery()));
+  // As texts were before element lines had check values: a comment first, the bytes alone count.
+  std::string before = dumped(vek::SmallScenery());
+  before.replace(0, before.find('\n'), "# VEK scenery text");
+  for (size_t at; (at = before.find("  check ")) != std::string::npos;) before.erase(at, 16);
+  Write("assemble", "before-check-values", before);
   Write(
       "assemble", "altered",
       dumped(SceneryBuilder().Vor("121.75", 16400.5, 16500.25).Altered().Gate().Altered().Build()));
@@ -341,6 +349,68 @@ void DumpTexts() {
     if (cls == 4) text += "element\r\n3e 0c 00 01 02 03\r\n04 05 06 07 08 09\r\n";
   }
   Write("assemble", "by-hand", text);
+
+  const Bytes building = vek::ElementRecord(vek::kBuildingClass, {.length = 40});
+  const std::string library =
+      dumped(vek::LibraryObject(building, {{'N', 29}, {'E', 21}, {'h', 33}, {1, 37}, {'e', 41}}),
+             vek::DumpKind::kLibrary);
+  Write("assemble", "library", library);
+  Write("assemble", "library-range-edited", edited(library, "range 128", "range 300"));
+  Write("assemble", "library-by-hand",
+        "library\r\nelement\r\n3e 05 00 01 02\r\npatch r 6\r\npatch 12 2\r\nend\r\ngap\r\n"
+        "ff 00\r\n");
+  Write("assemble", "export", dumped(building, vek::DumpKind::kExport));
+  Write("assemble", "export-empty", dumped({}, vek::DumpKind::kExport));
+  const std::string radio = dumped(
+      SceneryBuilder().Ils("110.30", 16399.5, 16500.25, 270).Line(7, {{0, 0}, {9, 0}}, {}).Build());
+  Write("assemble", "annotations-edited",
+        edited(edited(radio, "frequency 110.30", "frequency 111.95"), "colour 7", "colour 12"));
+  Write("assemble", "bytes-and-annotation-edited",
+        edited(edited(radio, "range 128", "range 90"), "80 00 4F", "81 00 4F"));
+}
+
+// Streams of language server messages: a session, and each way a header or body can be wrong.
+void Messages() {
+  auto framed = [](const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string open =
+      R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":)"
+      R"("file:///w/JOBS.DAT","version":1,"text":"input,A.SCN,output,B.SCN,report\r\n)"
+      R"(colour,12,4,8\r\nmsg1,\"Grüße, 🛩\"\r\nvo\r\n"}}})";
+  auto request = [](int id, const std::string& method, const std::string& params) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method +
+           R"(","params":)" + params + "}";
+  };
+  const std::string at = R"({"textDocument":{"uri":"file:///w/JOBS.DAT"},"position":)"
+                         R"({"line":1,"character":2}})";
+  Write("lsp", "session",
+        framed(open) + framed(request(2, "textDocument/completion", at)) +
+            framed(request(3, "textDocument/hover", at)) +
+            framed(request(4, "textDocument/codeAction",
+                           R"({"textDocument":{"uri":"file:///w/JOBS.DAT"},"range":{"start":)"
+                           R"({"line":1,"character":0},"end":{"line":1,"character":0}},)"
+                           R"("context":{"diagnostics":[]}})")) +
+            framed(request(5, "textDocument/semanticTokens/full",
+                           R"({"textDocument":{"uri":"file:///w/JOBS.DAT"}})")) +
+            framed(request(6, "textDocument/documentSymbol",
+                           R"({"textDocument":{"uri":"file:///w/JOBS.DAT"}})")) +
+            framed(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":)"
+                   R"({"textDocument":{"uri":"file:///w/JOBS.DAT","version":2},)"
+                   R"("contentChanges":[{"range":{"start":{"line":1,"character":4},)"
+                   R"("end":{"line":1,"character":5}},"text":""}]}})") +
+            framed(request(7, "shutdown", "null")) +
+            framed(R"({"jsonrpc":"2.0","method":"exit"})"));
+  Write("lsp", "no-json", framed("{\"jsonrpc\":") + framed(request(2, "shutdown", "null")));
+  Write("lsp", "broken-header",
+        "Content-Length: x\r\n\r\n{}" + framed(request(2, "nothing/known", "{}")));
+  Write("lsp", "no-header",
+        request(2, "shutdown", "null") + framed(request(3, "shutdown", "null")));
+  Write("lsp", "too-large", "Content-Length: 99999999999\r\n\r\n{}");
+  Write("lsp", "cancelled",
+        framed(request(2, "textDocument/hover", at)) +
+            framed(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":2}})"));
+  Write("lsp", "open-and-too-short", framed(open) + "Content-Length: 40\r\n\r\n{\"id\"");
 }
 
 }  // namespace
@@ -359,5 +429,6 @@ int main(int argc, char** argv) {
   Imports();
   FileReads();
   DumpTexts();
+  Messages();
   return 0;
 }

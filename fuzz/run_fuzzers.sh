@@ -4,7 +4,7 @@
 # and the smallest set of the other inputs, old and new, that keeps the coverage; crashes, hangs
 # and broken promises land in build-fuzz/findings/<target>/.
 #   fuzz/run_fuzzers.sh SECONDS [TARGET...]
-# targets: items text report run library import posix assemble
+# targets: items text report run library import posix assemble lsp (lsp where vek-lsp is built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
@@ -14,7 +14,7 @@ fi
 seconds=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(items text report run library import posix assemble)
+[ ${#targets[@]} -gt 0 ] || targets=(items text report run library import posix assemble lsp)
 
 build=build-fuzz
 CXX=clang++ cmake -S . -B "$build" -DVEK_FUZZ=ON -DVEK_TESTS=OFF \
@@ -31,7 +31,7 @@ max_len() {
     items) echo 2048 ;;
     run) echo 4096 ;;
     report) echo 16384 ;;
-    assemble) echo 8192 ;;
+    assemble | lsp) echo 8192 ;;
   esac
 }
 

@@ -20,7 +20,8 @@ library objects. It runs unattended from scripts with byte-exact, repeatable
 output.
 .
 vek-map draws a scenery file as an SVG map; vek-dump prints it as text for
-review and diff, and assembles such a text back into the scenery file.")
+review and diff, and assembles such a text back into the scenery file;
+vek-lsp is the language server of command files for editors.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build[^/]*/" "\\.RPT$" "/vek\\.xxx$")

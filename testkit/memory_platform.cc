@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <set>
 
 namespace vek {
 
@@ -174,19 +175,44 @@ uint64_t MemoryFileSystem::Links(const Data* data) const {
   }));
 }
 
+bool MemoryFileSystem::EntryExists(const std::string& path) const {
+  if (files_.count(path) != 0 || directories_.count(path) != 0) return true;
+  const std::string below = path + "/";
+  auto startsBelow = [&below](const std::string& name) { return name.starts_with(below); };
+  return std::any_of(files_.begin(), files_.end(),
+                     [&](const auto& f) { return startsBelow(f.first); }) ||
+         std::any_of(directories_.begin(), directories_.end(), startsBelow);
+}
+
 std::string MemoryFileSystem::Resolve(std::string_view name) const {
-  std::string path = Normalise(name);
-  if (files_.count(path) != 0 || directories_.count(path) != 0) return path;
-  std::string lower = Lower(path);
-  std::string match;
-  int matches = 0;
-  for (const auto& [existing, data] : files_) {
-    if (Lower(existing) == lower) {
-      match = existing;
-      ++matches;
+  const std::string path = Normalise(name);
+  if (EntryExists(path)) return path;
+  // Component by component: as written where it exists, else the one entry of its directory
+  // that equals it regardless of case.
+  std::string resolved;
+  for (size_t i = 0; i <= path.size();) {
+    size_t slash = path.find('/', i);
+    if (slash == std::string::npos) slash = path.size();
+    std::string component = path.substr(i, slash - i);
+    if (!component.empty() && component != "." && component != ".." &&
+        !EntryExists(resolved + component)) {
+      const std::string lower = Lower(component);
+      std::set<std::string> matches;
+      auto consider = [&](const std::string& existing) {
+        if (!existing.starts_with(resolved)) return;
+        const std::string entry =
+            existing.substr(resolved.size(), existing.find('/', resolved.size()) - resolved.size());
+        if (Lower(entry) == lower) matches.insert(entry);
+      };
+      for (const auto& [existing, data] : files_) consider(existing);
+      for (const std::string& existing : directories_) consider(existing);
+      if (matches.size() == 1) component = *matches.begin();
     }
+    resolved += component;
+    if (slash < path.size()) resolved += '/';
+    i = slash + 1;
   }
-  return matches == 1 ? match : path;
+  return resolved;
 }
 
 bool MemoryFileSystem::DirectoryExists(const std::string& directory) const {
@@ -214,13 +240,19 @@ uint64_t MemoryFileSystem::Limit(const std::string& path) const {
   return it == limits_.end() ? UINT64_MAX : it->second;
 }
 
+FileError MemoryFileSystem::LookForOpen(std::string_view name, std::string* path) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
+  *path = Resolve(name);
+  if (FileError e = Injected(*path, Operation::kOpen); e != FileError::kNone) return e;
+  if (directories_.count(*path) != 0) return FileError::kAccessError;
+  if (!DirectoryExists(DirectoryOf(*path))) return FileError::kPathNotFound;
+  return FileError::kNone;
+}
+
 FileError MemoryFileSystem::Open(std::string_view name, OpenMode mode,
                                  std::unique_ptr<File>* file) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = Resolve(name);
-  if (FileError e = Injected(path, Operation::kOpen); e != FileError::kNone) return e;
-  if (directories_.count(path) != 0) return FileError::kAccessError;
-  if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
+  std::string path;
+  if (FileError e = LookForOpen(name, &path); e != FileError::kNone) return e;
   auto it = files_.find(path);
   const bool device = it != files_.end() && it->second->device;
   if (mode == OpenMode::kWhole && !device) {
@@ -262,12 +294,9 @@ FileError MemoryFileSystem::Remove(std::string_view name) {
 
 FileError MemoryFileSystem::Clear(std::string_view name, std::optional<FileAccess>* removed) {
   removed->reset();
-  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = Resolve(name);
   // The look at the name and its directory fails as an open would.
-  if (FileError e = Injected(path, Operation::kOpen); e != FileError::kNone) return e;
-  if (directories_.count(path) != 0) return FileError::kAccessError;
-  if (!DirectoryExists(DirectoryOf(path))) return FileError::kPathNotFound;
+  std::string path;
+  if (FileError e = LookForOpen(name, &path); e != FileError::kNone) return e;
   auto it = files_.find(path);
   if (it == files_.end() || it->second->device) return FileError::kNone;
   if (FileError e = Injected(path, Operation::kRemove); e != FileError::kNone) return e;
@@ -291,6 +320,28 @@ EntryKind MemoryFileSystem::Lookup(std::string_view name) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (files_.count(Resolve(path)) != 0) return EntryKind::kFile;
   return DirectoryExists(path) ? EntryKind::kDirectory : EntryKind::kNone;
+}
+
+std::vector<DirectoryEntry> MemoryFileSystem::List(std::string_view directory) {
+  std::vector<DirectoryEntry> entries;
+  std::string path = Resolve(directory);
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  if (path == ".") path.clear();
+  if (!DirectoryExists(path)) return entries;
+  const std::string prefix = path.empty() ? std::string() : Lower(path) + "/";
+  std::set<std::string> seen;
+  auto add = [&](const std::string& under, EntryKind kind) {
+    if (Lower(under).rfind(prefix, 0) != 0) return;
+    const std::string rest = under.substr(prefix.size());
+    const size_t slash = rest.find('/');
+    const std::string name = rest.substr(0, slash);
+    if (!name.empty() && seen.insert(name).second) {
+      entries.push_back({name, slash == std::string::npos ? kind : EntryKind::kDirectory});
+    }
+  };
+  for (const auto& [file, data] : files_) add(file, EntryKind::kFile);
+  for (const std::string& d : directories_) add(d, EntryKind::kDirectory);
+  return entries;
 }
 
 void MemoryFileSystem::AddFile(std::string_view name, std::string_view bytes) {

@@ -60,6 +60,12 @@ class MemoryFileSystem : public FileSystem {
   // True also for two names of one file.
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
+  std::vector<DirectoryEntry> List(std::string_view directory) override;
+  std::string ResolvedName(std::string_view name) override { return Resolve(name); }
+  std::string WorkingDirectory() override { return workingDirectory; }
+
+  // The directory the names are relative to, for AbsoluteName.
+  std::string workingDirectory = "/job";
 
   void AddFile(std::string_view name, std::string_view bytes);
   void AddFile(std::string_view name, const Bytes& bytes);
@@ -108,9 +114,13 @@ class MemoryFileSystem : public FileSystem {
   FileError Publish(const std::string& unfinished, const std::string& path);
   // The names that lead to data.
   uint64_t Links(const Data* data) const;
+  // Each component as it exists, matched as the POSIX file system matches it.
   std::string Resolve(std::string_view name) const;
+  bool EntryExists(const std::string& path) const;
   bool DirectoryExists(const std::string& directory) const;
   FileError Injected(const std::string& path, Operation operation);
+  // What an open finds wrong with a name before it looks at the file; the resolved path in *path.
+  FileError LookForOpen(std::string_view name, std::string* path);
   uint64_t Limit(const std::string& path) const;
 
   std::map<std::string, std::shared_ptr<Data>> files_;

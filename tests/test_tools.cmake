@@ -26,3 +26,13 @@ vek_test_tool(VEK_PYTHON3 python3 python3
 vek_test_tool(VEK_MANDOC mandoc mandoc "the manual page check" PROGRAM mandoc)
 vek_test_tool(VEK_CHROMIUM chromium chromium "the map render check"
               PROGRAM chromium chromium-browser)
+vek_test_tool(VEK_MAKE make make "the example make file's batch build" PROGRAM make gmake)
+vek_test_tool(VEK_NINJA ninja ninja-build "the example build.ninja's batch build"
+              PROGRAM ninja ninja-build)
+if(nlohmann_json_FOUND)
+  message(STATUS "VEK test tool nlohmann-json: found ${nlohmann_json_DIR}")
+else()
+  message(STATUS "VEK test tool nlohmann-json: missing; left out: vek-lsp, its tests and its "
+                 "fuzz target (Debian: apt-get install nlohmann-json3-dev)")
+endif()
+vek_test_tool(VEK_NVIM neovim neovim "the editor test of vek-lsp" PROGRAM nvim)

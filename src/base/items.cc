@@ -65,6 +65,7 @@ bool ItemReader::Refill() {
     if (buffer_[counted_] == '\n') ++pendingLines_;
   }
   buffer_.erase(0, position_);
+  dropped_ += position_;
   counted_ = position_ = 0;
   const size_t kept = buffer_.size();
   // Read apart and appended, so that a short file does not have a whole block of zeros written.
@@ -104,6 +105,7 @@ std::optional<std::string> ItemReader::ReadItem() {
   counted_ = position_;
   if (AtEnd()) return std::nullopt;
   itemBytes_ = 0;
+  itemBegin_ = itemEnd_ = dropped_ + position_;
   if (Peek() == '"') return ReadQuoted();
   return ReadUnquoted();
 }
@@ -118,6 +120,7 @@ std::string ItemReader::ReadQuoted() {
     if (c == '"') break;
     item += c;
   }
+  itemEnd_ = dropped_ + position_;
   while (!AtEnd() && Peek() == ' ') ++position_;
   if (!AtEnd() && Peek() == ',') {
     ++position_;
@@ -131,6 +134,7 @@ std::string ItemReader::ReadQuoted() {
 std::string ItemReader::ReadUnquoted() {
   std::string item;
   bool afterDroppedLineFeed = false;
+  bool begun = false;  // a character other than a tab was kept
   while (!AtEnd()) {
     // The bytes up to one that ends the item or is dropped, taken together.
     const size_t start = position_;
@@ -140,7 +144,17 @@ std::string ItemReader::ReadUnquoted() {
     if (position_ > start) {
       itemBytes_ += position_ - start;
       if (itemBytes_ > kMaxItemBytes) Fail(Failure::kOutOfMemory);
-      item.append(data_.substr(start, position_ - start));
+      const std::string_view run = data_.substr(start, position_ - start);
+      if (!begun) {
+        const size_t kept = run.find_first_not_of('\t');
+        if (kept != std::string_view::npos) {
+          begun = true;
+          itemBegin_ = dropped_ + start + kept;
+        }
+      }
+      const size_t last = run.find_last_not_of(' ');
+      if (last != std::string_view::npos) itemEnd_ = dropped_ + start + last + 1;
+      item.append(run);
       afterDroppedLineFeed = false;
       continue;
     }
@@ -158,6 +172,12 @@ std::string ItemReader::ReadUnquoted() {
     CountItemByte();
     afterDroppedLineFeed = (c == '\n');
     if (c == '\n' || c == '\0') continue;
+    const size_t after = dropped_ + position_;
+    if (!begun && c != '\t') {
+      begun = true;
+      itemBegin_ = after - 1;
+    }
+    if (c != ' ') itemEnd_ = after;
     item += c;
   }
   size_t first = item.find_first_not_of('\t');

@@ -20,6 +20,15 @@ std::vector<std::string> SplitCommandLine(std::string_view text, size_t maxWords
 // The most bytes an item may span, quotes included; a longer one is the "Out of memory" stop.
 inline constexpr size_t kMaxItemBytes = 64 * 1024;
 
+// Where an item stands in its file, as byte offsets [begin, end): from its first character (its
+// opening quote, or the first after the tabs an unquoted item drops) to the end of its last (the
+// closing quote, or the last that is no blank).
+struct ItemSpan {
+  size_t begin = 0;
+  size_t end = 0;
+  bool operator==(const ItemSpan&) const = default;
+};
+
 // Reads items from a command file's bytes; the file ends at its end or its first Ctrl-Z.
 class ItemReader {
  public:
@@ -36,6 +45,8 @@ class ItemReader {
   std::string_view Rest() const { return data_.substr(position_); }
   // The line, counted from 1 by line feeds, on which the item returned last began.
   int line() const { return line_; }
+  // Where the item returned last stands in the file.
+  ItemSpan span() const { return {itemBegin_, itemEnd_}; }
   // True when a LF without a CR directly before it was among the bytes read so far.
   bool SawBareLineFeed() const;
   // The lines of the bytes read so far, a last one without its LF included.
@@ -58,6 +69,9 @@ class ItemReader {
   size_t blockSize_;
   std::string_view data_;
   size_t position_ = 0;
+  size_t dropped_ = 0;  // bytes of the file before the buffer
+  size_t itemBegin_ = 0;
+  size_t itemEnd_ = 0;
   size_t counted_ = 0;    // line feeds before this position are counted in line_
   int pendingLines_ = 0;  // line feeds of bytes already dropped from the buffer
   int line_ = 1;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vek {
 
@@ -80,6 +81,11 @@ enum class EntryKind {
   kDirectory,
 };
 
+struct DirectoryEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kNone;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -100,6 +106,24 @@ class FileSystem {
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
   // What the name, matched as Open matches it, stands for; links are followed.
   virtual EntryKind Lookup(std::string_view name) = 0;
+  // The entries of a directory, matched as Open matches names, without "." and "..", in no
+  // particular order; none when the name is no directory (or the file system cannot list).
+  virtual std::vector<DirectoryEntry> List(std::string_view directory) {
+    (void)directory;
+    return {};
+  }
+  // The name as Open matches it: "/" between directories, and each component that exists
+  // spelt as its directory spells it; what does not exist stays as given. Messages name files
+  // so, and never by a spelling that is on no disk.
+  virtual std::string ResolvedName(std::string_view name) = 0;
+  // The directory relative names start from, as an absolute path without links in it; empty
+  // when it cannot be known.
+  virtual std::string WorkingDirectory() = 0;
+  // ResolvedName as an absolute path, which leads to the same file from any directory: "." and
+  // empty components dropped, and the ".." a relative name begins with taken off the working
+  // directory (a ".." after a component of the name stays, as a link may lead elsewhere). A
+  // relative name stays relative where the working directory is not known.
+  std::string AbsoluteName(std::string_view name);
   // Puts data under name whole, as one file opened with OpenMode::kWhole: the name holds its
   // old file or all of data, never part of it, and the rules of Open for names apply.
   FileError ReplaceWhole(std::string_view name, std::span<const uint8_t> data);
@@ -118,6 +142,15 @@ class Console {
   virtual bool InputIsTerminal() = 0;
   // One typed line without its line end; nullopt at the end of input.
   virtual std::optional<std::string> ReadLine() = 0;
+  // For a program that speaks a protocol on standard input: waits for input and returns what
+  // has come, at most out.size() bytes; 0 at its end, or once a signal has asked the program to
+  // end. Whatever Write gave goes out with Flush.
+  virtual size_t ReadBytes(std::span<char> out) {
+    (void)out;
+    return 0;
+  }
+  // True when input waits, so that ReadBytes would not wait.
+  virtual bool InputWaiting() { return false; }
   // True once a signal has asked the run to end; a wait for a typed line ends then too.
   virtual bool Interrupted() { return false; }
   // Writes what waits to be shown; false once any console output could not be written.

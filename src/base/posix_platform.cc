@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -795,7 +796,17 @@ PosixFileSystem::PosixFileSystem() : names_(std::make_shared<NameCache>()) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
 
-std::string PosixFileSystem::Resolve(std::string_view name) { return ResolveThrough(name, *names_); }
+std::string PosixFileSystem::ResolvedName(std::string_view name) {
+  return ResolveThrough(name, *names_);
+}
+
+std::string PosixFileSystem::WorkingDirectory() {
+  if (!workingDirectory_) {
+    std::unique_ptr<char, decltype(&std::free)> directory(getcwd(nullptr, 0), &std::free);
+    workingDirectory_ = directory ? std::string(directory.get()) : std::string();
+  }
+  return *workingDirectory_;
+}
 
 void PosixFileSystem::ForgetNames() { names_->Forget(); }
 
@@ -807,7 +818,7 @@ FileError PosixFileSystem::OpenForReading(std::string_view name, std::unique_ptr
   int fd = known != nullptr ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (known == nullptr && fd < 0) {
     const int error = errno;
-    std::string resolved = Resolve(name);
+    std::string resolved = ResolvedName(name);
     if ((error != ENOENT && error != ENOTDIR) || resolved == path) {
       return ErrorFor(error, path, true);
     }
@@ -850,7 +861,7 @@ FileError PosixFileSystem::OpenForReading(std::string_view name, std::unique_ptr
 FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
   if (mode == OpenMode::kRead) return OpenForReading(name, file);
-  std::string path = Resolve(name);
+  std::string path = ResolvedName(name);
   if (mode == OpenMode::kUpdate) {
     struct stat st {};
     const int fd = OpenLockable(*names_, path, &st);
@@ -909,7 +920,7 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
 
 FileError PosixFileSystem::Remove(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = Resolve(name);
+  std::string path = ResolvedName(name);
   struct stat st {};
   int error = 0;
   switch (KindOf(*names_, path, &st, &error)) {
@@ -931,7 +942,7 @@ FileError PosixFileSystem::Remove(std::string_view name) {
 FileError PosixFileSystem::Clear(std::string_view name, std::optional<FileAccess>* removed) {
   removed->reset();
   if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = Resolve(name);
+  std::string path = ResolvedName(name);
   struct stat st {};
   int error = 0;
   const Kind kind = KindOf(*names_, path, &st, &error);
@@ -965,8 +976,8 @@ FileError PosixFileSystem::Clear(std::string_view name, std::optional<FileAccess
 }
 
 bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
-  std::string pathA = Resolve(a);
-  std::string pathB = Resolve(b);
+  std::string pathA = ResolvedName(a);
+  std::string pathB = ResolvedName(b);
   // One path is one file when it exists and one name when it does not.
   if (pathA == pathB) return true;
   if (const NameCache::Look& stA = names_->Followed(pathA); stA.error == 0) {
@@ -980,9 +991,42 @@ bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
 
 EntryKind PosixFileSystem::Lookup(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return EntryKind::kNone;
-  const NameCache::Look& look = names_->Followed(Resolve(name));
+  const NameCache::Look& look = names_->Followed(ResolvedName(name));
   if (look.error != 0) return EntryKind::kNone;
   return S_ISDIR(look.st.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
+}
+
+std::vector<DirectoryEntry> PosixFileSystem::List(std::string_view directory) {
+  std::vector<DirectoryEntry> entries;
+  if (directory.find('\0') != std::string_view::npos) return entries;
+  const std::string resolved = ResolvedName(directory);
+  DIR* dir = opendir(resolved.empty() ? "." : resolved.c_str());
+  if (dir == nullptr) return entries;
+  const std::string path = resolved.empty() || resolved.back() == '/' ? resolved : resolved + "/";
+  while (dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    const bool exists = stat((path + entry->d_name).c_str(), &st) == 0;
+    entries.push_back({std::string(name), !exists               ? EntryKind::kNone
+                                          : S_ISDIR(st.st_mode) ? EntryKind::kDirectory
+                                                                : EntryKind::kFile});
+  }
+  closedir(dir);
+  return entries;
+}
+
+size_t PosixConsole::ReadBytes(std::span<char> out) {
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, out.data(), out.size());
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR || Interrupted()) return 0;
+  }
+}
+
+bool PosixConsole::InputWaiting() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) > 0;
 }
 
 }  // namespace vek

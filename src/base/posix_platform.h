@@ -18,6 +18,8 @@ class PosixConsole : public Console {
   bool OutputIsTerminal() override { return outputIsTerminal_; }
   bool InputIsTerminal() override;
   std::optional<std::string> ReadLine() override;
+  size_t ReadBytes(std::span<char> out) override;
+  bool InputWaiting() override;
   bool Interrupted() override;
   bool Flush() override;
 
@@ -44,9 +46,11 @@ class PosixFileSystem : public FileSystem {
   FileError Clear(std::string_view name, std::optional<FileAccess>* removed) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   EntryKind Lookup(std::string_view name) override;
-  void ForgetNames() override;
+  std::vector<DirectoryEntry> List(std::string_view directory) override;
   // ResolvePath through what this file system remembers.
-  std::string Resolve(std::string_view name);
+  std::string ResolvedName(std::string_view name) override;
+  std::string WorkingDirectory() override;
+  void ForgetNames() override;
 
  private:
   FileError OpenForReading(std::string_view name, std::unique_ptr<File>* file);
@@ -54,6 +58,7 @@ class PosixFileSystem : public FileSystem {
   // Shared with the files it opens, which rename their temporary file when closed or look at
   // the name of the file they locked.
   std::shared_ptr<NameCache> names_;
+  std::optional<std::string> workingDirectory_;  // looked at once: VEK never changes it
 };
 
 // How a program of VEK meets signals. SIGINT, SIGTERM and SIGHUP are only recorded, with reads

@@ -10,6 +10,14 @@
 
 namespace vek {
 
+std::string VersionText(std::string_view program) {
+  return std::string(program) +
+         " (VEK) " VEK_VERSION
+         "\n"
+         "Copyright (c) 2026 The VEK authors\n"
+         "Free software under the MIT License (see LICENSE); there is NO WARRANTY.\n";
+}
+
 int RunPosixProgram(int argc, char** argv, ProgramEntry entry) {
 #ifdef __GLIBC__
   // A program runs for moments: the heap grows in large steps and keeps what is freed, instead

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/platform.h"
@@ -18,6 +19,9 @@ namespace vek {
 // A program: the arguments after its name and the platform in (the console on standard input,
 // output and error, and the file system), the exit status out.
 using ProgramEntry = int (*)(Platform& platform, std::span<const std::string_view> args);
+
+// What --version shows for every program: "vek-map (VEK) 02", the copyright and the licence.
+std::string VersionText(std::string_view program);
 
 // All that main does on a POSIX system: signals handled as HandleSignals says, the console and
 // the file system of the system, the entry called with the arguments, what the console holds

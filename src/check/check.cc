@@ -174,8 +174,12 @@ Taken ItemsTaken(const DispatchRow& row) {
 
 class Checker {
  public:
-  Checker(FileSystem& files, std::string_view commandFileName, std::string_view data)
-      : files_(files), commandFileName_(commandFileName), data_(data.substr(0, data.find('\x1a'))) {
+  Checker(FileSystem& files, std::string_view commandFileName, std::string_view data,
+          FileLookups lookups)
+      : files_(files),
+        commandFileName_(commandFileName),
+        data_(data.substr(0, data.find('\x1a'))),
+        lookups_(lookups) {
     std::string_view word = commandFileName;
     if (word.size() >= 4 && word.substr(word.size() - 4) == ".DAT") word.remove_suffix(4);
     c_.commandWord = word;
@@ -191,60 +195,93 @@ class Checker {
   }
 
  private:
-  void Add(int line, Severity severity, std::string text) {
-    findings_.push_back({line, severity, std::move(text)});
+  CheckFinding& Add(const CheckPlace& at, Severity severity, std::string text) {
+    return Stop(at, CheckFinding::kNoStop, std::move(text), false, severity);
   }
   // An error at which the run stops, surely or depending on what the files hold.
-  void Stop(int line, int slot, std::string text, bool surely = true) {
-    findings_.push_back({line, Severity::kError, std::move(text), slot, surely});
+  CheckFinding& Stop(const CheckPlace& at, int slot, std::string text, bool surely = true,
+                     Severity severity = Severity::kError) {
+    CheckFinding& f = findings_.emplace_back();
+    f.line = at.line;
+    f.severity = severity;
+    f.text = std::move(text);
+    f.stopSlot = slot;
+    f.surely = surely;
+    f.begin = at.begin;
+    f.end = at.end;
+    return f;
+  }
+  // The item at a slot as the second place of a finding, when one stands there.
+  void Relate(CheckFinding& f, int slot, std::string_view what) const {
+    if (slot <= 0) return;
+    f.related = At(slot);
+    f.relatedText = what;
+  }
+  bool Exists(std::string_view name, EntryKind kind) {
+    return lookups_ == FileLookups::kNone || files_.Lookup(name) == kind;
   }
 
   // Loads the items as start-up does; false when no instruction would run.
   bool Load() {
     ItemReader reader(data_);
-    const ItemListLoad load = LoadItemList(c_, reader, /*lookPastEnd=*/true);
+    ItemListLoad load;
+    try {
+      load = LoadItemList(c_, reader, /*lookPastEnd=*/true, &spans_);
+    } catch (const FatalStop& stop) {
+      // An item too long to keep: the run reads no further, and no instruction runs.
+      Stop({reader.line(), reader.span().begin, reader.span().begin}, 0,
+           "an item longer than 64 KiB begins here: the run stops with \"" +
+               std::string(FailureText(stop.failure)) + "\" before any instruction");
+      return false;
+    }
     if (const size_t bareLineFeed = FirstBareLineFeed(data_);
         bareLineFeed != std::string_view::npos) {
       const int line = LineAt(bareLineFeed);
       static constexpr std::string_view kLineFeed =
           "this line ends with LF alone; lines of a command file must end with CR LF";
-      const std::string mend =
-          "; mend the file with: sed -i 's/\\r*$/\\r/' " + ShellWord(commandFileName_);
-      if (load.end != ListEnd::kEndOfFile) {
-        Add(line, Severity::kWarning,
-            std::string(kLineFeed) + ", else the items on either side of the LF run together" +
-                mend);
-      } else {
-        Add(line, Severity::kError, std::string(kLineFeed) + ", else 'END' is never found" + mend);
-      }
+      const std::string mend = "; mend the file with: sed -i 's/\\r*$/\\r/' " +
+                               ShellWord(files_.ResolvedName(commandFileName_));
+      const bool warning = load.end != ListEnd::kEndOfFile;
+      Add({line}, warning ? Severity::kWarning : Severity::kError,
+          std::string(kLineFeed) +
+              (warning ? ", else the items on either side of the LF run together"
+                       : ", else 'END' is never found") +
+              mend)
+          .topic = CheckTopic::kLineEnds;
     }
     switch (load.end) {
       case ListEnd::kEndOfFile:
-        Stop(LastLine(), 0,
+        Stop({LastLine()}, 0,
              "the command file has no 'END' item: the run stops with \"Input past end of file\" "
-             "before any instruction");
-        for (int slot = 1; slot <= kItemSlots; ++slot) {
+             "before any instruction")
+            .topic = CheckTopic::kNoEnd;
+        for (int slot = 1; slot < static_cast<int>(spans_.size()); ++slot) {
           const std::string& text = c_.items[static_cast<size_t>(slot)];
           if (LowerCase(TrimBlanks(text)) == "end") {
-            Add(Line(slot), Severity::kNote,
+            Add(At(slot), Severity::kNote,
                 Quoted(text) + " does not end the list: only 'END' or 'end' does");
           }
         }
         return false;
       case ListEnd::kTooMany:
-        Stop(Line(kItemSlots), 0, "more than 499 items before 'END': no instruction runs");
+        Stop(At(kItemSlots), 0, "more than 499 items before 'END': no instruction runs");
         return false;
       case ListEnd::kEndItem:
         break;
     }
     if (load.afterEndLine != 0) {
-      Add(load.afterEndLine, Severity::kNote, "the items after 'END' are ignored");
+      Add({load.afterEndLine}, Severity::kNote, "the items after 'END' are ignored");
     }
     return true;
   }
 
   // The command file's line of the item at slot.
   int Line(int slot) const { return c_.itemLines[static_cast<size_t>(slot)]; }
+  // Where the item at slot stands.
+  CheckPlace At(int slot) const {
+    const ItemSpan span = spans_[static_cast<size_t>(slot)];
+    return {Line(slot), span.begin, span.end};
+  }
 
   int LineAt(size_t position) const {
     return 1 + static_cast<int>(std::count(data_.begin(), data_.begin() + position, '\n'));
@@ -269,15 +306,16 @@ class Checker {
     const bool firstOnLine = slot == 1 || Line(slot - 1) != line;
     const DispatchRow* row = FindDispatchRow(keyword);
     if (row == nullptr) {
-      if (firstOnLine) commentLine_ = line;
+      if (firstOnLine) commentSlot_ = slot;
       Comment(slot, written, keyword);
       return slot;
     }
-    if (!firstOnLine && commentLine_ == line) {
-      Add(line, Severity::kWarning,
-          Quoted(written) +
-              " runs as an instruction: the commas of the comment this line begins with split "
-              "it into items (put the comment in double quotes)");
+    if (!firstOnLine && commentSlot_ > 0 && Line(commentSlot_) == line) {
+      Relate(Add(At(slot), Severity::kWarning,
+                 Quoted(written) +
+                     " runs as an instruction: the commas of the comment this line begins with "
+                     "split it into items (put the comment in double quotes)"),
+             commentSlot_, "the comment begins here");
     }
     return Instruction(*row, slot, written);
   }
@@ -285,10 +323,10 @@ class Checker {
   void Comment(int slot, std::string_view written, std::string_view keyword) {
     const std::string_view suggestion = Suggestion(keyword);
     if (suggestion.empty()) return;
-    const int line = Line(slot);
-    Add(line, Severity::kWarning,
+    Add(At(slot), Severity::kWarning,
         Quoted(written) + " is no keyword and will be taken as a comment; did you mean " +
-            Quoted(suggestion) + "?");
+            Quoted(suggestion) + "?")
+        .replacement = suggestion;
     // The items the instruction meant would have taken are dispatched on their own.
     const DispatchRow& meant = *FindDispatchRow(suggestion);
     std::string list;
@@ -315,46 +353,44 @@ class Checker {
     } else {
       text += count == 1 ? "as an item of its own" : "as items of their own";
     }
-    Add(line, Severity::kNote, std::move(text));
+    Add({Line(slot), At(slot + 1).begin, At(next).end}, Severity::kNote, std::move(text));
   }
 
   // Takes the argument items of an instruction; returns the last slot taken.
   int Instruction(const DispatchRow& row, int slot, std::string_view written) {
-    const int line = Line(slot);
     const std::string name = Quoted(written);
     int at = slot;
     int missing = 0;
     bool inRange = true;  // every number item lies in its fixed range
-    std::vector<std::pair<ItemKind, std::string_view>> names;
+    std::vector<std::pair<ItemKind, int>> names;  // and the slot of each
     for (const ItemRule& rule : row.items) {
       if (rule.kind == ItemKind::kNone) break;
       if (at >= kItemSlots) {
-        Stop(line, slot,
+        Stop(At(slot), slot,
              name +
                  " takes an item beyond slot 500, the last of the item list: the run stops "
                  "with \"Subscript out of range\"");
         return at;
       }
       ++at;
-      const std::string_view text = ItemText(at);
       if (at > c_.itemCount) {
         ++missing;
         if (rule.gates && !InRange(rule, 0)) break;
         continue;
       }
       if (!IsNumberKind(rule.kind)) {
-        names.emplace_back(rule.kind, text);
+        names.emplace_back(rule.kind, at);
         continue;
       }
       if (!Number(row, rule, name, at, slot, inRange)) break;
     }
     if (missing > 0) {
-      Add(line, Severity::kError,
+      Add(At(slot), Severity::kError,
           name + " needs " + std::to_string(missing) + " more item" + (missing == 1 ? "" : "s") +
               ", but the command file ends");
     }
-    for (const auto& [kind, text] : names) Name(kind, text, line, slot, name, inRange);
-    Effects(row.effect, line, slot, name);
+    for (const auto& [kind, nameSlot] : names) Name(kind, nameSlot, slot, name, inRange);
+    Effects(row.effect, slot, name);
     return at;
   }
 
@@ -362,10 +398,10 @@ class Checker {
   bool Number(const DispatchRow& row, const ItemRule& rule, const std::string& name, int at,
               int slot, bool& inRange) {
     const std::string& text = c_.items[static_cast<size_t>(at)];
-    const int line = Line(at);
+    const CheckPlace item = At(at);
     const std::optional<double> v = Converted(rule.kind, text);
     if (!v) {
-      Stop(line, slot, name + " cannot take " + Quoted(text) + ": the run stops with \"Overflow\"");
+      Stop(item, slot, name + " cannot take " + Quoted(text) + ": the run stops with \"Overflow\"");
       return true;
     }
     const bool inItsRange = !HasFixedRange(rule) || InRange(rule, *v);
@@ -373,16 +409,17 @@ class Checker {
     // A keyword where a value belongs: the instruction meant to come next is taken as the value.
     if (const std::string_view next = TrimBlanks(text); FindDispatchRow(LowerCase(next))) {
       const Taken taken = ItemsTaken(row);
-      Add(Line(slot), Severity::kWarning,
-          name + " takes " + taken.items + "; " + Quoted(next) +
-              " is the next instruction: " + std::string(taken.one) + " is missing");
+      Relate(Add(At(slot), Severity::kWarning,
+                 name + " takes " + taken.items + "; " + Quoted(next) +
+                     " is the next instruction: " + std::string(taken.one) + " is missing"),
+             at, "the next instruction");
       return !rule.gates || inItsRange;
     }
     const NumberReading reading = ReadNumber(text);
     if (!reading.digit) {
-      Add(line, Severity::kWarning, Quoted(text) + " is no number: " + name + " takes it as 0");
+      Add(item, Severity::kWarning, Quoted(text) + " is no number: " + name + " takes it as 0");
     } else if (!reading.whole) {
-      Add(line, Severity::kWarning,
+      Add(item, Severity::kWarning,
           Quoted(text) + " is no number as a whole: " + name +
               " takes only the number it begins with");
     }
@@ -391,17 +428,18 @@ class Checker {
                             std::to_string(rule.low) + " to " + std::to_string(rule.high) +
                             " that " + name + " accepts";
       if (rule.gates) finding += ", so it takes no further item";
-      Add(line, Severity::kWarning, std::move(finding));
+      Add(item, Severity::kWarning, std::move(finding));
       return !rule.gates;
     }
     return true;
   }
 
-  void Name(ItemKind kind, std::string_view text, int line, int slot, const std::string& name,
-            bool inRange) {
+  void Name(ItemKind kind, int nameSlot, int slot, const std::string& name, bool inRange) {
+    const std::string_view text = ItemText(nameSlot);
     switch (kind) {
       case ItemKind::kOutputDirectory:
         names_.outputDirectory = AddTrailingBackslash(text);
+        if (!c_.reportOpen) outputDirectorySlot_ = slot;
         return;
       case ItemKind::kInputDirectory:
         names_.inputDirectory = AddTrailingBackslash(text);
@@ -411,28 +449,32 @@ class Checker {
         return;
       case ItemKind::kOutputName:
         names_.outputName = text;
+        outputSlot_ = slot;
         return;
       case ItemKind::kInputName:
         TakeInputName(names_, c_, text);
+        if (!c_.reportOpen) inputSlot_ = slot;
         return;
       case ItemKind::kCriterion:
         criterion_ = TrimBlanks(LowerCase(text));
+        findSlot_ = slot;
         return;
       case ItemKind::kLibraryName:
-        if (c_.reportOpen)
-          Needed(names_.libraryDirectory + std::string(text), line, slot, name, "library");
+        if (c_.reportOpen) {
+          Needed(names_.libraryDirectory + std::string(text), nameSlot, slot, name, "library");
+        }
         return;
       case ItemKind::kImportName:
         // The file is opened only for a class of 1 to 9.
-        if (c_.reportOpen && inRange) Needed(std::string(text), line, slot, name, "import");
+        if (c_.reportOpen && inRange) Needed(std::string(text), nameSlot, slot, name, "import");
         return;
       case ItemKind::kExportName:
         // The file is written only when the element exists.
         if (!c_.reportOpen) return;
         if (!IsFileName(text)) {
-          Stop(line, slot, NoFileName("export", text), false);
+          Stop(At(nameSlot), slot, NoFileName("export", text), false);
         } else if (ExportNameClash(files_, names_, text) != NameClash::kNone) {
-          Stop(line, slot,
+          Stop(At(nameSlot), slot,
                name + " would replace the source, report or temporary file with " + Quoted(text),
                false);
         }
@@ -445,49 +487,57 @@ class Checker {
 
   // A file an instruction reads: missing is a warning, since an earlier step of the user's
   // script may make it; one an earlier "export" writes is there.
-  void Needed(const std::string& path, int line, int slot, const std::string& name,
+  void Needed(const std::string& path, int nameSlot, int slot, const std::string& name,
               std::string_view what) {
-    if (!IsFileName(path)) return Stop(line, slot, NoFileName(what, path));
-    if (const std::string_view written = WrittenFileNamed(files_, names_, path); !written.empty()) {
-      return Stop(line, slot,
-                  "the " + std::string(what) + " file " + Quoted(path) + " is the " +
-                      std::string(written) + " file, which the run goes on writing");
+    const CheckPlace at = At(nameSlot);
+    if (!IsFileName(path)) {
+      Stop(at, slot, NoFileName(what, path));
+      return;
     }
-    if (files_.Lookup(path) == EntryKind::kFile) return;
+    if (const std::string_view written = WrittenFileNamed(files_, names_, path); !written.empty()) {
+      Stop(at, slot,
+           "the " + std::string(what) + " file " + Quoted(path) + " is the " +
+               std::string(written) + " file, which the run goes on writing");
+      return;
+    }
+    if (Exists(path, EntryKind::kFile)) return;
     for (const std::string& written : exported_) {
       if (files_.SameFile(written, path)) return;
     }
-    Add(line, Severity::kWarning,
+    Add(at, Severity::kWarning,
         "the " + std::string(what) + " file " + Quoted(path) + " does not exist: " + name +
             " stops the run unless it is made before");
   }
 
-  void Effects(Effect effect, int line, int slot, const std::string& name) {
+  void Effects(Effect effect, int slot, const std::string& name) {
     switch (effect) {
       case Effect::kSetting:
         return;
       case Effect::kReportSetting:
-        if (c_.reportOpen) Add(line, Severity::kWarning, name + " after 'report' changes nothing");
+        if (c_.reportOpen) {
+          Relate(Add(At(slot), Severity::kWarning, name + " after 'report' changes nothing"),
+                 reportSlot_, "'report' opens the files here");
+        }
         return;
       case Effect::kReport:
-        return Report(line, slot);
+        return Report(slot);
       case Effect::kChange:
       case Effect::kDeletion:
       case Effect::kAddition:
       case Effect::kReading:
       case Effect::kSave:
         if (!c_.reportOpen) {
-          Stop(line, slot, name + " " + std::string(BeforeReport(effect)) + " before 'report'");
+          Stop(At(slot), slot, name + " " + std::string(BeforeReport(effect)) + " before 'report'");
         } else if (effect == Effect::kSave) {
           // After a deletion the answer to the save question may end the save before the guards.
-          CreatedFileClashes(line, slot, !deletion_);
+          CreatedFileClashes(slot, !deletion_);
         } else if (effect == Effect::kDeletion) {
           deletion_ = true;
         }
         return;
       case Effect::kLineChange:
       case Effect::kAreaChange:
-        return Selection(effect == Effect::kLineChange, line, slot, name);
+        return Selection(effect == Effect::kLineChange, slot, name);
     }
   }
 
@@ -504,84 +554,92 @@ class Checker {
     }
   }
 
-  void Report(int line, int slot) {
+  void Report(int slot) {
+    const CheckPlace at = At(slot);
     if (c_.reportOpen) {
-      Add(line, Severity::kWarning, "'report' again is skipped: the report is already done");
+      Relate(Add(at, Severity::kWarning, "'report' again is skipped: the report is already done"),
+             reportSlot_, "the report is done here");
       return;
     }
     c_.reportOpen = true;
+    reportSlot_ = slot;
     FileSettings& f = names_;
     const NameClash reportClash = ReportNameClash(files_, f);
     f.inputName = f.inputDirectory + f.inputName;
     f.temporaryName = TemporaryName(f.outputDirectory);
     const std::string& source = f.inputName;
+    static constexpr std::string_view kSourceNamed = "the source file is named here";
     if (f.reportName.empty()) {
-      return Stop(line, slot, "'report' comes before any 'input': there is no source file");
+      Stop(at, slot, "'report' comes before any 'input': there is no source file");
+      return;
     }
     if (reportClash != NameClash::kNone) {
-      return Stop(line, slot,
-                  "the report file " + Quoted(f.reportName) + " would replace the source file");
+      Relate(Stop(at, slot,
+                  "the report file " + Quoted(files_.ResolvedName(f.reportName)) +
+                      " would replace the source file"),
+             inputSlot_, kSourceNamed);
+      return;
     }
-    if (!f.outputDirectory.empty() && files_.Lookup(f.outputDirectory) != EntryKind::kDirectory) {
-      return Stop(line, slot,
-                  "the output directory " + Quoted(f.outputDirectory) + " does not exist");
+    if (!f.outputDirectory.empty() && !Exists(f.outputDirectory, EntryKind::kDirectory)) {
+      Relate(Stop(at, slot, "the output directory " + Quoted(f.outputDirectory) + " does not exist"),
+             outputDirectorySlot_, "the output directory is set here");
+      return;
     }
     f.outputName = f.outputDirectory + f.outputName;
     if (f.outputName == f.outputDirectory) {
       // With an output directory the name is that directory's, which no file can take either.
-      Stop(line, slot, "'report' comes before any 'output': there is no created file",
+      Stop(at, slot, "'report' comes before any 'output': there is no created file",
            f.outputDirectory.empty());
       return;
     }
-    if (CreatedFileClashes(line, slot)) return;
+    if (CreatedFileClashes(slot)) return;
     if (SourceNameClash(files_, f) != NameClash::kNone) {
-      return Stop(line, slot, "the source file " + Quoted(source) + " is the temporary file");
+      Relate(Stop(at, slot, "the source file " + Quoted(source) + " is the temporary file"),
+             inputSlot_, kSourceNamed);
+      return;
     }
-    if (files_.Lookup(source) != EntryKind::kFile) {
-      return Stop(line, slot, "'report' cannot find the source file " + Quoted(source));
+    if (!Exists(source, EntryKind::kFile)) {
+      Relate(Stop(at, slot, "'report' cannot find the source file " + Quoted(source)), inputSlot_,
+             kSourceNamed);
     }
   }
 
   // The guards of the created file's name, at the report and again at every save.
-  bool CreatedFileClashes(int line, int slot, bool surely = true) {
+  bool CreatedFileClashes(int slot, bool surely = true) {
     const std::string& created = names_.outputName;
     if (created.empty()) return false;  // the report stopped already
-    if (!IsFileName(created)) {
-      Stop(line, slot, NoFileName("created", created), surely);
-      return true;
-    }
-    switch (CreatedNameClash(files_, names_)) {
-      case NameClash::kCreatedIsSource:
-        Stop(line, slot, "the created file " + Quoted(created) + " would replace the source file",
-             surely);
-        return true;
-      case NameClash::kCreatedIsRunFile:
-        Stop(line, slot,
-             "the created file " + Quoted(created) + " would replace the report or temporary file",
-             surely);
-        return true;
-      default:
-        break;
-    }
+    std::string text;
     const std::string directory = DirectoryPart(created);
-    if (!directory.empty() && files_.Lookup(directory) != EntryKind::kDirectory) {
-      Stop(line, slot, "the directory of the created file " + Quoted(created) + " does not exist",
-           surely);
-      return true;
+    if (!IsFileName(created)) {
+      text = NoFileName("created", created);
+    } else if (const NameClash clash = CreatedNameClash(files_, names_);
+               clash == NameClash::kCreatedIsSource) {
+      text = "the created file " + Quoted(created) + " would replace the source file";
+    } else if (clash == NameClash::kCreatedIsRunFile) {
+      text = "the created file " + Quoted(created) + " would replace the report or temporary file";
+    } else if (!directory.empty() && !Exists(directory, EntryKind::kDirectory)) {
+      text = "the directory of the created file " + Quoted(created) + " does not exist";
+    } else {
+      return false;
     }
-    return false;
+    Relate(Stop(At(slot), slot, std::move(text), surely), outputSlot_,
+           "the created file is named here");
+    return true;
   }
 
-  void Selection(bool lines, int line, int slot, const std::string& name) {
+  void Selection(bool lines, int slot, const std::string& name) {
+    const CheckPlace at = At(slot);
+    static constexpr std::string_view kFound = "the criterion is set here";
     if (criterion_ == "number") {
-      if (!c_.reportOpen) Stop(line, slot, name + " changes the scenery before 'report'");
+      if (!c_.reportOpen) Stop(at, slot, name + " changes the scenery before 'report'");
     } else if (criterion_ == "color" || (!lines && criterion_ == "range")) {
       if (!c_.reportOpen) {
-        Add(line, Severity::kWarning,
-            name + " before 'report' finds no element and changes nothing");
+        Add(at, Severity::kWarning, name + " before 'report' finds no element and changes nothing");
       }
     } else if (criterion_ == "range") {
-      Stop(line, slot, name + " cannot choose lines by 'range'; 'find' takes 'number' or 'color'");
+      Relate(Stop(at, slot,
+                  name + " cannot choose lines by 'range'; 'find' takes 'number' or 'color'"),
+             findSlot_, kFound);
     } else {
       std::string text = name + " needs a 'find' criterion of 'number'" +
                          (lines ? "" : ", 'range'") + " or 'color'";
@@ -589,7 +647,7 @@ class Checker {
       for (std::string_view meant : {"number", "range", "color"}) {
         if (CriterionMeant(criterion_, meant)) text += "; did you mean " + Quoted(meant) + "?";
       }
-      Stop(line, slot, std::move(text));
+      Relate(Stop(at, slot, std::move(text)), findSlot_, kFound);
     }
   }
 
@@ -604,9 +662,17 @@ class Checker {
   FileSystem& files_;
   std::string commandFileName_;
   std::string_view data_;
+  const FileLookups lookups_;
   CommandState c_;  // the item list as the run would load it, and reportOpen
+  std::vector<ItemSpan> spans_;  // where each item of the list stands, by slot
   std::vector<CheckFinding> findings_;
-  int commentLine_ = 0;  // the line that begins with a comment item
+  int commentSlot_ = 0;  // the comment item that began the latest line begun by one
+  // The slots of the instructions a finding may point back to; 0 for none yet.
+  int reportSlot_ = 0;
+  int inputSlot_ = 0;
+  int outputSlot_ = 0;
+  int outputDirectorySlot_ = 0;
+  int findSlot_ = 0;
 
   // What the run would hold at the item being checked, beside the item list.
   bool deletion_ = false;  // a "delete" after the report
@@ -618,14 +684,16 @@ class Checker {
 }  // namespace
 
 std::vector<CheckFinding> CheckCommandFile(FileSystem& files, std::string_view commandFileName,
-                                           std::string_view data) {
-  return Checker(files, commandFileName, data).Findings();
+                                           std::string_view data, FileLookups lookups) {
+  return Checker(files, commandFileName, data, lookups).Findings();
 }
 
 int RunCheck(Platform& platform, std::string_view commandFileName) {
   // What the file system remembers of names holds for one check, as for one run.
   platform.files.ForgetNames();
   const std::string name(commandFileName);
+  // Named as it is on disk, so that an editor finds the lines.
+  const std::string shown = platform.files.ResolvedName(name);
   std::string data;
   std::unique_ptr<File> file;
   FileError error = platform.files.Open(name, OpenMode::kRead, &file);
@@ -639,7 +707,7 @@ int RunCheck(Platform& platform, std::string_view commandFileName) {
   }
   if (file) (void)file->Close();
   if (error != FileError::kNone) {
-    platform.console.Write(name + ": error: " + FailureText(FailureFor(error)) + "\n");
+    platform.console.Write(shown + ": error: " + FailureText(FailureFor(error)) + "\n");
     return 2;
   }
 
@@ -652,10 +720,10 @@ int RunCheck(Platform& platform, std::string_view commandFileName) {
     static constexpr std::string_view kLabels[] = {"error", "warning", "note"};
     errors += f.severity == Severity::kError ? 1 : 0;
     warnings += f.severity == Severity::kWarning ? 1 : 0;
-    out += name + ":" + std::to_string(f.line) + ": " +
+    out += shown + ":" + std::to_string(f.line) + ": " +
            std::string(kLabels[static_cast<size_t>(f.severity)]) + ": " + f.text + "\n";
   }
-  out += name + ": " + Counted(errors, "error") + ", " + Counted(warnings, "warning") + "\n";
+  out += shown + ": " + Counted(errors, "error") + ", " + Counted(warnings, "warning") + "\n";
   platform.console.Write(out);
   return errors + warnings > 0 ? 1 : 0;
 }

@@ -68,6 +68,18 @@ Invocation ParseCommandLine(std::span<const std::string_view> args) {
       if (!information) invocation.request = Request::kHelp;
     } else if (arg == "--version" || arg == "-V") {
       if (!information) invocation.request = Request::kVersion;
+    } else if (arg == "--depfile" || arg == "--deptarget") {
+      // The value is the next argument, whatever it holds, as a compiler's -MF takes it.
+      if (i + 1 == args.size() || args[i + 1].empty()) {
+        return UsageError(std::string(arg) +
+                          (arg == "--depfile" ? " needs a file name" : " needs a target name"));
+      }
+      const std::string value(args[++i]);
+      if (arg == "--depfile") {
+        invocation.depfile = value;
+      } else {
+        invocation.depTargets.push_back(value);
+      }
     } else {
       return UsageError("unknown option '" + std::string(arg) + "'");
     }
@@ -85,8 +97,19 @@ Invocation ParseCommandLine(std::span<const std::string_view> args) {
     }
   }
   if (!words.empty()) invocation.commandFile = words.front();
-  if (invocation.request == Invocation::Request::kCheck && words.empty()) {
+  using Request = Invocation::Request;
+  if (invocation.request == Request::kCheck && words.empty()) {
     return UsageError("--check needs the name of a command file");
+  }
+  if (!invocation.depTargets.empty() && invocation.depfile.empty()) {
+    return UsageError("--deptarget needs --depfile");
+  }
+  // Only a run reads and writes files to depend on.
+  if (!invocation.depfile.empty() && invocation.request != Request::kRun) {
+    const char* other = invocation.request == Request::kCheck  ? "--check"
+                        : invocation.request == Request::kHelp ? "--help"
+                                                               : "--version";
+    return UsageError(std::string("--depfile does not go with ") + other);
   }
   return invocation;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/run.h"
 
@@ -26,6 +27,9 @@ struct Invocation {
   std::string commandFile;
   // For kUsageError: what was wrong, without the program's name.
   std::string error;
+  // --depfile FILE and each --deptarget NAME, as typed: the dependency file of the run.
+  std::string depfile;
+  std::vector<std::string> depTargets;
 };
 
 // Reads the arguments (without the program's name) as they were given, before any upper-casing:

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/fatal.h"
 #include "base/items.h"
+#include "base/program.h"
 #include "base/text.h"
 #include "check/check.h"
+#include "driver/depfile.h"
 #include "driver/loop.h"
 #include "driver/options.h"
 #include "driver/startup.h"
@@ -42,7 +45,7 @@ constexpr std::string_view kTryHelp = "Try 'vek --help'.";
 
 void WriteStopDiagnostic(Run& run, const FatalStop& stop) {
   std::string text;
-  if (!stop.file.empty()) text = stop.file + ": ";
+  if (!stop.file.empty()) text = run.platform.files.ResolvedName(stop.file) + ": ";
   text += stop.cause.empty() ? std::string(FailureCause(stop.failure)) : stop.cause;
   WriteDiagnostic(run, text);
 }
@@ -74,14 +77,17 @@ void WriteSummary(Run& run, bool stopped) {
   }
   const RunOutcome& o = run.outcome;
   if (o.saved) {
-    WriteRunDiagnostic(
-        run, "created " + o.createdName + " (" + std::to_string(o.createdSize) + " bytes)");
+    WriteRunDiagnostic(run, "created " + run.platform.files.ResolvedName(o.createdName) + " (" +
+                                std::to_string(o.createdSize) + " bytes)");
     return;
   }
-  const char* why = stopped          ? "the run stopped"
-                    : o.saveDeclined ? "the deletions were not confirmed at the save question"
-                                     : "no save instruction was carried out";
-  WriteRunDiagnostic(run, std::string("no created file written: ") + why);
+  std::string line = "no created file written";
+  if (stopped) {
+    line += ": the run stopped";
+  } else if (!o.saveDeclined) {
+    line += ": no save instruction was carried out";
+  }  // else the save's own line said why
+  WriteRunDiagnostic(run, line);
 }
 
 void ShowUsageError(Platform& platform, std::string_view error) {
@@ -123,7 +129,10 @@ int WithConsoleChecked(Run& run, int status) {
 int CarryOutRun(Platform& platform, const Invocation& invocation) {
   // What the file system remembers of names holds for one run.
   platform.files.ForgetNames();
-  auto run = std::make_unique<Run>(platform);
+  std::optional<DependencyRecorder> recorder;
+  if (!invocation.depfile.empty()) recorder.emplace(platform.files);
+  Platform runPlatform{platform.console, recorder ? *recorder : platform.files};
+  auto run = std::make_unique<Run>(runPlatform);
   run->options = invocation.options;
   bool stopped = false;
   try {
@@ -145,8 +154,12 @@ int CarryOutRun(Platform& platform, const Invocation& invocation) {
     AbandonFiles(*run, stop.failure);
     stopped = true;
   }
+  int status = stopped ? 1 : run->outcome.partial ? 3 : 0;
+  if (recorder && !recorder->Finish(*run, invocation.depfile, invocation.depTargets, stopped)) {
+    status = 1;
+  }
   if (run->options.verbose) WriteSummary(*run, stopped);
-  return WithConsoleChecked(*run, stopped ? 1 : run->outcome.partial ? 3 : 0);
+  return WithConsoleChecked(*run, status);
 }
 
 // What the command line asks for besides a run.
@@ -159,7 +172,7 @@ int CarryOutRequest(Platform& platform, const Invocation& invocation) {
       platform.console.Write(HelpText());
       return 0;
     case Invocation::Request::kVersion:
-      platform.console.Write(VersionText());
+      platform.console.Write(VersionText("vek"));
       return 0;
     case Invocation::Request::kCheck:
       return RunCheck(platform, CommandFileName(invocation.commandFile));

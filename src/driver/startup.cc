@@ -39,6 +39,7 @@ bool TakeCommandLine(Run& run, std::string_view commandLine) {
   }
   run.command.commandWord = CommandWord(words.front());
   run.command.commandFileName = run.command.commandWord + ".DAT";
+  run.command.commandFileOnDisk = run.platform.files.ResolvedName(run.command.commandFileName);
   return true;
 }
 

@@ -1,7 +1,5 @@
 #include "driver/usage.h"
 
-#include "base/program.h"
-
 namespace vek {
 
 namespace {
@@ -30,6 +28,9 @@ constexpr std::string_view kHelp =
     "  --strict       an instruction skipped or refused leaves the run done in part\n"
     "  --verbose      the changes of each class and the created file on stderr\n"
     "  --check        check the command file without running it\n"
+    "  --depfile FILE [--deptarget NAME]...\n"
+    "                 write FILE for make and ninja: the files the run wrote (or each\n"
+    "                 NAME) depend on the files it read\n"
     "  -h, --help     show this text\n"
     "  -V, --version  show the program's name and version\n"
     "\n"
@@ -43,16 +44,8 @@ constexpr std::string_view kHelp =
     "what a run changed; vek-dump SCENERY prints it as text for review and diff.\n"
     "See vek(1) and share/doc/vek/commands.md for every instruction.\n";
 
-// The banner's name and version, as the run shows them, and the licence.
-constexpr std::string_view kVersion = VEK_VERSION_TEXT
-    "\n"
-    "Copyright (c) 2026 The VEK authors\n"
-    "Free software under the MIT License (see LICENSE); there is NO WARRANTY.\n";
-
 }  // namespace
 
 std::string_view HelpText() { return kHelp; }
-
-std::string_view VersionText() { return kVersion; }
 
 }  // namespace vek

@@ -1,5 +1,5 @@
-// The texts of "vek --help" and "vek --version", shown instead of a run; options.h finds the
-// options that ask for them, base/program.h holds the version.
+// The text of "vek --help", shown instead of a run; options.h finds the options that ask for it
+// and for --version, whose text every program shares (base/program.h).
 #pragma once
 
 #include <string_view>
@@ -7,6 +7,5 @@
 namespace vek {
 
 std::string_view HelpText();
-std::string_view VersionText();
 
 }  // namespace vek

@@ -25,19 +25,19 @@ std::string DiagnosticPlace(const Run& run) {
   const CommandState& c = run.command;
   if (c.commandFileName.empty()) return std::string(kProgram);
   if (c.ending) {
-    return Located(c.commandFileName, c.itemLines[static_cast<size_t>(c.itemCount) + 1]) +
+    return Located(c.commandFileOnDisk, c.itemLines[static_cast<size_t>(c.itemCount) + 1]) +
            "end of run: ";
   }
   if (c.running) {
-    return Located(c.commandFileName, c.itemLines[static_cast<size_t>(c.instructionSlot)]) +
+    return Located(c.commandFileOnDisk, c.itemLines[static_cast<size_t>(c.instructionSlot)]) +
            c.keyword + ": ";
   }
-  return Located(c.commandFileName, c.readLine);
+  return Located(c.commandFileOnDisk, c.readLine);
 }
 
 std::string RunPlace(const Run& run) {
-  const std::string& file = run.command.commandFileName;
-  return file.empty() ? std::string(kProgram) : Located(file, 0);
+  const CommandState& c = run.command;
+  return c.commandFileName.empty() ? std::string(kProgram) : Located(c.commandFileOnDisk, 0);
 }
 
 void WriteDiagnostic(Run& run, std::string_view text) {
@@ -52,6 +52,10 @@ void WriteProgramDiagnostic(Console& console, std::string_view text) {
   std::string line(kProgram);
   line += text;
   console.WriteError(line);
+}
+
+std::string ElementName(int cls, int number) {
+  return "element " + std::to_string(number) + " of class " + std::to_string(cls);
 }
 
 void NoteSkip(Run& run, std::string_view cause) {

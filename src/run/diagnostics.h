@@ -11,6 +11,11 @@
 
 namespace vek {
 
+// Said at the line of a save whose question got no yes; the summary of --verbose does not repeat
+// it.
+inline constexpr std::string_view kSaveNotConfirmed =
+    "the deletions were not confirmed at the save question";
+
 // "vek: JOBS.DAT:7: setrange: ", or less where the run has not got so far.
 std::string DiagnosticPlace(const Run& run);
 // "vek: JOBS.DAT: " for what concerns the run as a whole, "vek: " before a command file is named.
@@ -21,6 +26,8 @@ void WriteDiagnostic(Run& run, std::string_view text);
 void WriteRunDiagnostic(Run& run, std::string_view text);
 // One line where no run is at work, such as a usage error: "vek: " and text.
 void WriteProgramDiagnostic(Console& console, std::string_view text);
+// "element 3 of class 5", as the lines on standard error name an element.
+std::string ElementName(int cls, int number);
 // An instruction skipped or refused with a message of its own. Under --strict this leaves the
 // run done in part, and standard error names the instruction and the cause.
 void NoteSkip(Run& run, std::string_view cause);

@@ -2,6 +2,8 @@
 // check repeats. Neighbours: base/items.h reads the items, args.h hands them to the actions.
 #pragma once
 
+#include <vector>
+
 #include "base/items.h"
 #include "run/run.h"
 
@@ -21,6 +23,8 @@ struct ItemListLoad {
 
 // Loads the non-empty items of the reader into the item list with the line of each and sets
 // itemCount. It stops at the END item, or with lookPastEnd reads on to the next non-empty item.
-ItemListLoad LoadItemList(CommandState& c, ItemReader& reader, bool lookPastEnd = false);
+// Where spans is given, it gets where each item stands in the file, by slot (slot 0 unused).
+ItemListLoad LoadItemList(CommandState& c, ItemReader& reader, bool lookPastEnd = false,
+                          std::vector<ItemSpan>* spans = nullptr);
 
 }  // namespace vek

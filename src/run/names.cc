@@ -80,11 +80,11 @@ void CheckReadFile(Run& run, const File& file, std::string_view name) {
   if (!read) return;
   std::string written;
   if (run.open.reportFile && read->SameFileAs(*run.open.reportFile)) {
-    written = "the report file " + run.files.reportName;
+    written = "the report file " + run.platform.files.ResolvedName(run.files.reportName);
   } else if (run.open.temporary) {
     const std::optional<FileIdentity> temporary = run.open.temporary->Identity();
     if (temporary && read->SameFileAs(*temporary)) {
-      written = "the temporary file " + run.files.temporaryName;
+      written = "the temporary file " + run.platform.files.ResolvedName(run.files.temporaryName);
     }
   }
   if (!written.empty()) Fail(Failure::kAccessError, name, "the same file as " + written);

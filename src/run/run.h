@@ -69,6 +69,7 @@ struct CommandState {
   int16_t instructionSlot = 0;  // the keyword's slot, for the stop notice
   std::string commandWord;
   std::string commandFileName;
+  std::string commandFileOnDisk;            // as it resolved, for lines on standard error
   std::optional<FileIdentity> commandFile;  // the file read, which no name may write
   std::string trimmedItem;
   std::string keyword;

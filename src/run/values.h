@@ -13,6 +13,8 @@
 namespace vek {
 
 bool CheckFieldValue(Run& run, ValueRange range, int32_t value);
+// The same for a value meant for element (cls, number), which the line on standard error names.
+bool CheckElementValue(Run& run, ValueRange range, int32_t value, int cls, int number);
 // Each digit pair of a frequency text in turn; the first that is none refuses the record.
 bool CheckFrequencyPieces(Run& run, const FrequencyPieces& frequency);
 

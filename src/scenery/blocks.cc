@@ -44,6 +44,13 @@ constexpr size_t kGroupsOffset = kMarkerOffset + kAlteredMarker.size();
 constexpr uint8_t kDotRecordStart = 0x2A;
 constexpr size_t kDotRecordLength = 14;
 
+void PutColours(const BlockForm& form, const TimeOfDayColours& colours, std::span<uint8_t> groups) {
+  groups[form.night] = colours.night;
+  groups[form.dusk] = colours.dusk;
+  groups[form.day] = colours.day;
+  groups[form.dayAgain] = colours.day;
+}
+
 }  // namespace
 
 size_t ColourCommandEnd(int cls) { return FormOf(cls)->commandEnd; }
@@ -53,10 +60,7 @@ void AppendColourBlock(int cls, const TimeOfDayColours& colours, std::vector<uin
   out.insert(out.end(), kAlteredMarker.begin(), kAlteredMarker.end());
   const size_t at = out.size();
   out.insert(out.end(), form.groups.begin(), form.groups.end());
-  out[at + form.night] = colours.night;
-  out[at + form.dusk] = colours.dusk;
-  out[at + form.day] = colours.day;
-  out[at + form.dayAgain] = colours.day;
+  PutColours(form, colours, std::span(out).subspan(at));
 }
 
 void WriteRecoloured(int cls, std::span<const uint8_t> record, const TimeOfDayColours& colours,
@@ -81,6 +85,12 @@ std::optional<TimeOfDayColours> ReadColourBlock(int cls, std::span<const uint8_t
     if (!colour && groups[i] != form->groups[i]) return std::nullopt;
   }
   return TimeOfDayColours{groups[form->day], groups[form->dusk], groups[form->night]};
+}
+
+bool WriteColourBlock(int cls, std::span<uint8_t> record, const TimeOfDayColours& colours) {
+  if (!ReadColourBlock(cls, record)) return false;
+  PutColours(*FormOf(cls), colours, record.subspan(kGroupsOffset));
+  return true;
 }
 
 void WritePatchCopy(std::span<const uint8_t> polygon, std::vector<uint8_t>& out) {

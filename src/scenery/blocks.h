@@ -42,6 +42,8 @@ void WriteRecoloured(int cls, std::span<const uint8_t> record, const TimeOfDayCo
 // The colours of a block as written at 23, every byte but the colours in place; nothing for a
 // record of any class without one.
 std::optional<TimeOfDayColours> ReadColourBlock(int cls, std::span<const uint8_t> record);
+// Sets the colours of such a block in place; false, and nothing written, without one.
+bool WriteColourBlock(int cls, std::span<uint8_t> record, const TimeOfDayColours& colours);
 
 // The copy "patch" adds to the gates: the polygon with the altered-element marker in front of
 // its bytes from 23 on, its length word grown by the marker's length.

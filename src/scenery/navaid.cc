@@ -103,6 +103,34 @@ void WriteBeaconRecord(const BeaconFields& fields, std::vector<uint8_t>& out) {
   PutWord(out, kBeaconNorthOffset + 2, fields.north);
 }
 
+std::optional<IdentifierPlace> AtisIdentifier(std::span<const uint8_t> record) {
+  if (!IsAltered(record) || record.size() <= kComHeadLength ||
+      record[kComHeadLength] != kRadioBlockStart) {
+    return std::nullopt;
+  }
+  const auto end = record.end();
+  const size_t firstMessage = kRadioFrequencyOffset + 2 + 4 + std::size(kMessageLead);
+  for (size_t at = firstMessage + 1; at < record.size(); ++at) {
+    if (record[at] != kBeforeIdentifier || record[at - 1] != ' ') continue;
+    const auto after = std::search(record.begin() + static_cast<std::ptrdiff_t>(at + 1), end,
+                                   std::begin(kAfterIdentifier), std::end(kAfterIdentifier));
+    if (after == end) return std::nullopt;
+    const auto from = static_cast<size_t>(after - record.begin());
+    return IdentifierPlace{at + 1, from - at - 1};
+  }
+  return std::nullopt;
+}
+
+void ReplaceAtisIdentifier(std::vector<uint8_t>& record, const IdentifierPlace& place,
+                           std::string_view identifier) {
+  const auto from = record.begin() + static_cast<std::ptrdiff_t>(place.offset);
+  record.erase(from, from + static_cast<std::ptrdiff_t>(place.length));
+  record.insert(record.begin() + static_cast<std::ptrdiff_t>(place.offset), identifier.begin(),
+                identifier.end());
+  WriteWord(record, kLengthOffset, static_cast<int32_t>(record.size()));
+  WriteWord(record, kComHeadLength + 1, static_cast<int32_t>(record.size() - kComHeadLength));
+}
+
 void WriteComRecord(const ComFields& fields, std::vector<uint8_t>& out) {
   out.assign(kComHeadLength, 0);
   const size_t block = out.size();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,17 @@ struct ComFields {
   std::array<std::string_view, 3> messages{};
   std::string_view identifier;  // ATIS only
 };
+
+// Where an ATIS record this system made keeps its identifier: after the first message and its
+// blank, between the byte 133 and the token bytes that follow the identifier.
+struct IdentifierPlace {
+  size_t offset = 0;
+  size_t length = 0;
+};
+std::optional<IdentifierPlace> AtisIdentifier(std::span<const uint8_t> record);
+// The ATIS record with another identifier, its own and its radio block's length words rewritten.
+void ReplaceAtisIdentifier(std::vector<uint8_t>& record, const IdentifierPlace& place,
+                           std::string_view identifier);
 
 // An ATIS or COM record: the 28-byte head with the altered-element marker, then the radio block
 // (its frequency pair, the runway values, each message followed by a blank, and for an ATIS the

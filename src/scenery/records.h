@@ -67,22 +67,32 @@ struct ElementView {
   uint8_t type = 0;
 };
 
-// Where a record keeps its coordinates: a gate made by "patch" is a polygon copy.
-inline const ClassLayout& PositionLayout(int cls, bool altered) {
-  return kClassLayouts[static_cast<size_t>(altered && cls == kGateClass ? kPolygonClass : cls)];
+// Where DescribeElement reads a record's position: coordinates, or in a radio record this system
+// made, integer words.
+struct PositionPlace {
+  size_t east = 0;
+  size_t north = 0;
+  bool integerWords = false;
+};
+inline PositionPlace PositionOf(int cls, bool altered) {
+  // A radio record made by this system keeps its position in integer words.
+  if (altered && cls == kNavaidClass) return {kEastWordOffset, kNorthWordOffset, true};
+  // A gate made by "patch" is a polygon copy.
+  const ClassLayout& layout =
+      kClassLayouts[static_cast<size_t>(altered && cls == kGateClass ? kPolygonClass : cls)];
+  return {layout.eastOffset, layout.northOffset, false};
 }
 
 inline ElementView DescribeElement(int cls, std::span<const uint8_t> window) {
   ElementView view;
   view.altered = IsAltered(window);
-  const ClassLayout& layout = PositionLayout(cls, view.altered);
-  if (view.altered && cls == kNavaidClass) {
-    // A radio record made by this system keeps its position in integer words.
-    view.northSteps = int64_t{DecodeIntegerWord(window.subspan(kNorthWordOffset).first<2>())} << 16;
-    view.eastSteps = int64_t{DecodeIntegerWord(window.subspan(kEastWordOffset).first<2>())} << 16;
+  const PositionPlace place = PositionOf(cls, view.altered);
+  if (place.integerWords) {
+    view.northSteps = int64_t{DecodeIntegerWord(window.subspan(place.north).first<2>())} << 16;
+    view.eastSteps = int64_t{DecodeIntegerWord(window.subspan(place.east).first<2>())} << 16;
   } else {
-    view.eastSteps = CoordinateSteps(window.subspan(layout.eastOffset).first<4>());
-    view.northSteps = CoordinateSteps(window.subspan(layout.northOffset).first<4>());
+    view.eastSteps = CoordinateSteps(window.subspan(place.east).first<4>());
+    view.northSteps = CoordinateSteps(window.subspan(place.north).first<4>());
   }
   view.east = static_cast<double>(view.eastSteps) / kCoordinateSteps;
   view.north = static_cast<double>(view.northSteps) / kCoordinateSteps;
@@ -96,5 +106,9 @@ inline ElementView DescribeElement(int cls, std::span<const uint8_t> window) {
 }
 // How many bytes a record must hold for the position DescribeElement gives to be its own.
 size_t PositionEnd(int cls, bool altered);
+// Writes east (or north) where DescribeElement reads it; a VOR or NDB also keeps it in its integer
+// word. False, and nothing written, when the record is too short, the value lies outside the
+// coordinates, or it has a fraction where the record keeps whole units.
+bool WritePosition(int cls, std::span<uint8_t> record, bool east, double value);
 
 }  // namespace vek

@@ -1,29 +1,15 @@
 #include "tools/dump.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-
-#include "base/span_file.h"
-#include "scenery/blocks.h"
-#include "scenery/colours.h"
 #include "scenery/encoding.h"
-#include "scenery/navaid.h"
-#include "scenery/records.h"
-#include "scenery/walk.h"
+#include "tools/dump_fields.h"
 
 namespace vek {
 
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// A field of a record as the text shows it ("range 128") and as JSON has it ("range": 128).
-struct Field {
-  std::string key;
-  std::string text;  // empty: the key alone says it
-  std::string json;
-};
+constexpr std::string_view kAssembleNote =
+    "; vek-dump --assemble TEXT OUTPUT writes the file again";
 
 std::string Label4(uint32_t offset) {
   std::string label = "0000:";
@@ -58,159 +44,31 @@ std::string ClassName(int cls) {
   return std::string(label.substr(0, label.find(' ')));
 }
 
-std::string Coordinate(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  return text;
+// The element line: "element", who the element is, its fields and the check value that tells
+// the assembler which of them were edited (dump_fields.h).
+struct At {
+  bool shown = false;
+  uint32_t offset = 0;
+};
+
+void AddAt(std::string& line, At at) {
+  if (at.shown) line += "  at " + std::to_string(at.offset);
 }
 
-// The shortest text that reads back as the same double.
-std::string JsonNumber(double value) {
-  char text[32];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.append("\"").append(text).append("\"");
-  return quoted;
-}
-
-std::string ColourText(uint8_t value) {
-  std::string text = std::to_string(value);
-  if (value < kColourRows) text += " (" + std::string(kInitialColourTable[value].name) + ")";
-  return text;
-}
-
-void AddColour(std::vector<Field>& fields, std::string key, uint8_t value) {
-  fields.push_back({std::move(key), ColourText(value), std::to_string(value)});
-}
-
-// The time-of-day colours of the block this system wrote in place of a colour command, or the
-// colour of a polygon copy "patch" added to the gates.
-void AddAlteredColours(std::vector<Field>& fields, int cls, std::span<const uint8_t> r) {
-  if (const std::optional<TimeOfDayColours> block = ReadColourBlock(cls, r)) {
-    AddColour(fields, "day", block->day);
-    AddColour(fields, "dusk", block->dusk);
-    AddColour(fields, "night", block->night);
-  } else if (cls == kGateClass) {
-    if (const std::optional<uint8_t> colour = PatchCopyColour(r)) {
-      AddColour(fields, "colour", ColourNumber(*colour));
-    }
-  }
-}
-
-void AddFrequency(std::vector<Field>& fields, std::span<const uint8_t> r, size_t at) {
-  if (r.size() < at + 2) return;
-  const std::string display = FrequencyDisplay(r[at], r[at + 1]);  // "(118.10)"
-  const std::string digits = display.substr(1, display.size() - 2);
-  fields.push_back({"frequency", digits, Quoted(digits)});
-}
-
-void AddNavaid(std::vector<Field>& fields, std::span<const uint8_t> r) {
-  const NavaidKind kind = KindOfNavaid(r, r.size());
-  if (kind == NavaidKind::kOther) return;
-  const std::string_view name = KindName(kind);
-  fields.push_back({"kind", std::string(name), Quoted(name)});
-  const size_t at = FrequencyOffset(kind);
-  if (kind == NavaidKind::kNdb) {
-    const std::string khz = NdbFrequency(r[at], r[at + 1]);
-    fields.push_back({"frequency", khz + " kHz", Quoted(khz)});
-    return;
-  }
-  AddFrequency(fields, r, at);
-  if (kind == NavaidKind::kIls) {
-    // As the ILS search takes it: to the nearest degree.
-    const double course = std::nearbyint(IlsCourse(r));
-    fields.push_back({"course", JsonNumber(course), JsonNumber(course)});
-  }
-}
-
-// A line's points as "taxi" follows them: point k at 26 + 5k while the byte after the point
-// before says another follows.
-void AddPoints(std::vector<Field>& fields, std::span<const uint8_t> r) {
-  if (r.size() < PointOffset(0) + kPointLength) return;
-  int points = 1;
-  int dotted = 0;
-  for (size_t k = 0; PointOffset(k) + kPointLength < r.size(); ++k) {
-    const uint8_t flag = r[PointOffset(k) + kPointLength];
-    if (!AnotherPointFollows(flag) || PointOffset(k + 1) + kPointLength > r.size()) break;
-    ++points;
-    if (flag == kDottedNext) ++dotted;
-  }
-  fields.push_back({"points", std::to_string(points), std::to_string(points)});
-  fields.push_back({"dotted", std::to_string(dotted), std::to_string(dotted)});
-}
-
-// The fields the report and the format description know, each only when the record holds all
-// of its bytes.
-std::vector<Field> RecordFields(int cls, std::span<const uint8_t> r) {
-  std::vector<Field> fields;
-  fields.push_back({"length", std::to_string(r.size()), std::to_string(r.size())});
-  if (r.size() >= kRangeOffset + 2) {
-    const std::string range = std::to_string(ReadSignedWord(r, kRangeOffset));
-    fields.push_back({"range", range, range});
-  }
-  if (r.size() > kTypeOffset) {
-    const std::string type = std::to_string(r[kTypeOffset]);
-    fields.push_back({"type", type, type});
-  }
-  const bool altered = IsAltered(r);
-  // Shown in the text only when set; JSON always has it.
-  fields.push_back({"altered", "", altered ? "true" : "false"});
-
-  if (cls == kNavaidClass) AddNavaid(fields, r);
-  const ClassLayout& layout = kClassLayouts[static_cast<size_t>(cls)];
-  if (altered) {
-    AddAlteredColours(fields, cls, r);
-  } else if (layout.colourOffset >= 0 && r.size() > static_cast<size_t>(layout.colourOffset)) {
-    AddColour(fields, "colour", ColourNumber(r[static_cast<size_t>(layout.colourOffset)]));
-  }
-  if (cls == kLineClass && !altered) AddPoints(fields, r);
-
-  // The position as the report reads it, from a copy that holds nothing past the record.
-  std::array<uint8_t, 64> window{};
-  std::copy_n(r.begin(), std::min(r.size(), window.size()), window.begin());
-  const ElementView view = DescribeElement(cls, window);
-  if (r.size() >= PositionEnd(cls, altered)) {
-    fields.push_back({"east", Coordinate(view.east), JsonNumber(view.east)});
-    fields.push_back({"north", Coordinate(view.north), JsonNumber(view.north)});
-  }
-  return fields;
-}
-
-std::string ElementLine(const DumpedRecord& record, bool offsets) {
-  std::string line = "element " + ClassName(record.cls) + " [" + std::to_string(record.cls) +
-                     "] #" + std::to_string(record.number);
-  if (offsets) line += "  at " + std::to_string(record.position);
-  for (const Field& f : RecordFields(record.cls, record.bytes)) {
-    if (f.json == "false") continue;
-    line += "  ";
-    line += f.key == "kind" ? f.text : f.key;
-    if (!f.text.empty() && f.key != "kind") line += " " + f.text;
-  }
+std::string ElementLine(std::string_view who, int cls, std::span<const uint8_t> bytes, At at,
+                        bool check) {
+  std::string line = "element";
+  if (!who.empty()) line.append(" ").append(who);
+  AddAt(line, at);
+  const std::string fields = FieldsText(RecordFields(cls, bytes));
+  line += "  " + fields;
+  if (check) line += "  check " + CheckValue(bytes, fields);
   return line;
 }
 
-class Collector : public ChainVisitor {
- public:
-  Collector(std::span<const uint8_t> bytes, DumpedScenery& scenery)
-      : bytes_(bytes), scenery_(scenery) {}
-  FileError Element(const WalkedRecord& r) override {
-    const auto from = bytes_.begin() + r.position;
-    scenery_.chains[static_cast<size_t>(r.cls)].records.push_back(
-        {r.cls, r.number, r.position, std::vector<uint8_t>(from, from + r.length)});
-    return FileError::kNone;
-  }
-  void ChainEnd(int cls, int, uint32_t terminator) override {
-    scenery_.chains[static_cast<size_t>(cls)].terminator = terminator;
-  }
-
- private:
-  std::span<const uint8_t> bytes_;
-  DumpedScenery& scenery_;
-};
+std::string Who(const DumpedRecord& r) {
+  return ClassName(r.cls) + " [" + std::to_string(r.cls) + "] #" + std::to_string(r.number);
+}
 
 std::string ChainLine(const DumpedScenery& s, int cls, bool offsets) {
   const DumpedChain& chain = s.chains[static_cast<size_t>(cls)];
@@ -224,16 +82,14 @@ std::string ChainLine(const DumpedScenery& s, int cls, bool offsets) {
   return line;
 }
 
-bool SizeIsAuto(const DumpedScenery& s) {
-  return ReadUnsignedWord(s.header, kSizeWordOffset) == s.fileLength;
-}
-
-void HeaderText(const DumpedScenery& s, bool offsets, std::string& out) {
+void HeaderText(const DumpedFile& file, bool offsets, std::string& out) {
+  const DumpedScenery& s = file.scenery;
   const std::vector<uint8_t>& h = s.header;
   const uint16_t size = ReadUnsignedWord(h, kSizeWordOffset);
+  const bool sizeIsAuto = size == file.fileLength;
   out += "header\n  size ";
-  out += SizeIsAuto(s) ? "auto" : std::to_string(size);
-  if (offsets && SizeIsAuto(s)) out += "  " + std::to_string(size);
+  out += sizeIsAuto ? "auto" : std::to_string(size);
+  if (offsets && sizeIsAuto) out += "  " + std::to_string(size);
   out += '\n';
   for (int cls = 1; cls <= kClassCount; ++cls) {
     const uint16_t offset = ReadUnsignedWord(h, ChainOffsetField(cls));
@@ -247,80 +103,42 @@ void HeaderText(const DumpedScenery& s, bool offsets, std::string& out) {
   out += "  centre";
   for (size_t k = kCentreEastOffset; k < kCentreNorthOffset + 4; ++k)
     out.append(" ").append(HexByte(h[k]));
-  out += "  east " + Coordinate(DecodeCoordinate(std::span(h).subspan<kCentreEastOffset, 4>()));
-  out += "  north " + Coordinate(DecodeCoordinate(std::span(h).subspan<kCentreNorthOffset, 4>()));
+  out += "  east " + CoordinateText(DecodeCoordinate(std::span(h).subspan<kCentreEastOffset, 4>()));
+  out +=
+      "  north " + CoordinateText(DecodeCoordinate(std::span(h).subspan<kCentreNorthOffset, 4>()));
   out += '\n';
   HexLines(out, "  ", std::span(h).subspan(kHeaderGapOffset, kHeaderGapLength), kHeaderGapOffset);
   HexLines(out, "  ", std::span(h).subspan(kMinimumHeaderLength), kMinimumHeaderLength);
 }
 
-}  // namespace
-
-std::string ReadDumpedScenery(File& file, DumpedScenery& scenery) {
-  SceneryHeader header;
-  if (SceneryDamage damage = ReadSceneryHeader(file, header)) return DamageMessage(damage);
-  // A readable scenery is at most 65,535 bytes: read it whole, then walk it in memory.
-  std::vector<uint8_t> bytes(header.fileLength);
-  size_t got = 0;
-  if (FileError e = file.ReadAt(0, bytes, &got); e != FileError::kNone) {
-    SceneryDamage damage;
-    damage.kind = SceneryDamage::Kind::kFileError;
-    damage.error = e;
-    return DamageMessage(damage);
-  }
-  bytes.resize(got);
-  SpanFile inMemory(bytes);
-  if (SceneryDamage damage = ReadSceneryHeader(inMemory, header)) return DamageMessage(damage);
-  Collector collector(bytes, scenery);
-  if (SceneryDamage damage = WalkChains(inMemory, header, collector)) return DamageMessage(damage);
-
-  scenery.fileLength = bytes.size();
-  scenery.header.assign(bytes.begin(), bytes.begin() + header.chainStart(1));
-  for (int cls = 1; cls <= kClassCount; ++cls) {
-    scenery.chains[static_cast<size_t>(cls)].start = header.chainStart(cls);
-  }
-  for (int cls = 2; cls <= kClassCount; ++cls) {
-    const DumpedChain& before = scenery.chains[static_cast<size_t>(cls - 1)];
-    if (scenery.chains[static_cast<size_t>(cls)].start <= before.terminator) {
-      scenery.inFileOrder = true;
-    }
-  }
-  if (scenery.inFileOrder) {
-    scenery.afterHeader.assign(bytes.begin() + header.chainStart(1), bytes.end());
-    return {};
-  }
-  for (int cls = 1; cls <= kClassCount; ++cls) {
-    DumpedChain& chain = scenery.chains[static_cast<size_t>(cls)];
-    const size_t gapEnd =
-        cls < kClassCount ? scenery.chains[static_cast<size_t>(cls + 1)].start : bytes.size();
-    chain.gap.assign(bytes.begin() + chain.terminator + 1, bytes.begin() + gapEnd);
-  }
-  return {};
+void GapText(std::string& out, std::span<const uint8_t> gap, std::string_view after, At at) {
+  if (gap.empty()) return;
+  out += "  gap  " + std::to_string(gap.size()) + " bytes after the " + std::string(after);
+  AddAt(out, at);
+  out += '\n';
+  HexLines(out, "    ", gap, 0);
 }
 
-std::string DumpText(const DumpedScenery& s, bool offsets) {
-  std::string out = "# VEK scenery text: vek-dump --assemble TEXT OUTPUT writes the file again\n";
-  HeaderText(s, offsets, out);
+void SceneryText(const DumpedFile& file, bool offsets, std::string& out) {
+  const DumpedScenery& s = file.scenery;
+  HeaderText(file, offsets, out);
   for (int cls = 1; cls <= kClassCount; ++cls) {
     const DumpedChain& chain = s.chains[static_cast<size_t>(cls)];
     out += '\n';
     if (s.inFileOrder) {
       // The bytes come in the raw block below; the elements are listed for people only.
       out += "# " + ChainLine(s, cls, true) + '\n';
-      for (const DumpedRecord& r : chain.records) out += "#   " + ElementLine(r, true) + '\n';
+      for (const DumpedRecord& r : chain.records) {
+        out += "#   " + ElementLine(Who(r), r.cls, r.bytes, {true, r.position}, false) + '\n';
+      }
       continue;
     }
     out += ChainLine(s, cls, offsets) + '\n';
     for (const DumpedRecord& r : chain.records) {
-      out += "  " + ElementLine(r, offsets) + '\n';
+      out += "  " + ElementLine(Who(r), r.cls, r.bytes, {offsets, r.position}, true) + '\n';
       HexLines(out, "    ", r.bytes, 0);
     }
-    if (!chain.gap.empty()) {
-      out += "  gap  " + std::to_string(chain.gap.size()) + " bytes after the terminator";
-      if (offsets) out += "  at " + std::to_string(chain.terminator + 1);
-      out += '\n';
-      HexLines(out, "    ", chain.gap, 0);
-    }
+    GapText(out, chain.gap, "terminator", {offsets, chain.terminator + 1});
   }
   if (s.inFileOrder) {
     const uint32_t from = static_cast<uint32_t>(s.header.size());
@@ -328,13 +146,82 @@ std::string DumpText(const DumpedScenery& s, bool offsets) {
            std::to_string(from) + ": the chains overlap or are out of class order\n";
     HexLines(out, "  ", s.afterHeader, from);
   }
-  return out;
 }
 
-std::string DumpJson(const DumpedScenery& s) {
+// Where a patch writes, in the record's own offsets: which of its bytes land in the record.
+std::string PatchPlace(const LibraryPatch& patch, size_t width, size_t tableOffset) {
+  const auto first = static_cast<size_t>(patch.offset);
+  if (first < kLibraryRecordOffset || first >= tableOffset) {
+    return "not placed: offset " + std::to_string(first) +
+           (first < kLibraryRecordOffset ? " lies before the record" : " lies past the record");
+  }
+  const size_t placed = std::min(width, tableOffset - first);
+  const size_t k = first - kLibraryRecordOffset;
+  std::string place = placed == 1 ? "at record byte " + std::to_string(k)
+                                  : "at record bytes " + std::to_string(k) + " to " +
+                                        std::to_string(k + placed - 1);
+  if (placed < width) {
+    place += "; the last " + std::to_string(width - placed) + " fall past the record";
+  }
+  return place;
+}
+
+// A patch code as the text writes it: its letter, or the number of a custom value.
+std::string CodeText(uint8_t code) {
+  return code <= 20 ? std::to_string(code) : std::string(1, static_cast<char>(code));
+}
+
+std::string PatchWrites(uint8_t code) {
+  std::string writes(FindPatchCode(code)->writes);
+  if (code <= 20) writes += " " + std::to_string(code);
+  return writes;
+}
+
+void LibraryText(const DumpedFile& file, bool offsets, std::string& out) {
+  const DumpedLibrary& lib = file.library;
+  if (lib.record.empty()) {
+    out += "# no record: the patch table follows its offset word\n";
+  } else {
+    out += "  " + ElementLine("", 0, lib.record, {offsets, kLibraryRecordOffset}, true) + '\n';
+    HexLines(out, "    ", lib.record, 0);
+  }
+  for (const LibraryPatch& p : lib.layout.patches) {
+    const size_t width = FindPatchCode(p.code)->width;
+    out += "  patch " + CodeText(p.code) + " " + std::to_string(p.offset) + "  " +
+           PatchWrites(p.code) + ", " + std::to_string(width) +
+           (width == 1 ? " byte " : " bytes ") + PatchPlace(p, width, lib.layout.tableOffset) +
+           '\n';
+  }
+  const auto end = static_cast<uint32_t>(lib.layout.endCode);
+  out += "  end";
+  AddAt(out, {offsets, end});
+  out += '\n';
+  GapText(out, lib.gap, "end code", {offsets, end + 1});
+}
+
+void ExportText(const DumpedFile& file, std::string& out) {
+  if (file.exported.empty()) {
+    out += "# no element: the file is empty, as the export of a deleted element is\n";
+    return;
+  }
+  out += "  " + ElementLine("", 0, file.exported, {}, true) + '\n';
+  HexLines(out, "    ", file.exported, 0);
+}
+
+// The members of an element's JSON object: its fields, then its bytes.
+std::string ElementMembers(int cls, std::span<const uint8_t> bytes) {
+  std::string out;
+  for (const Field& f : RecordFields(cls, bytes)) out += JsonString(f.key) + ": " + f.json + ", ";
+  return out + "\"bytes\": " + JsonString(HexString(bytes));
+}
+
+std::string ElementJson(std::span<const uint8_t> bytes) {
+  return bytes.empty() ? "null" : "{" + ElementMembers(0, bytes) + "}";
+}
+
+void SceneryJson(const DumpedFile& file, std::string& out) {
+  const DumpedScenery& s = file.scenery;
   const std::vector<uint8_t>& h = s.header;
-  std::string out = "{\n";
-  out += "  \"fileLength\": " + std::to_string(s.fileLength) + ",\n";
   out += "  \"inFileOrder\": " + std::string(s.inFileOrder ? "true" : "false") + ",\n";
   out += "  \"header\": {\"length\": " + std::to_string(h.size()) +
          ", \"sizeWord\": " + std::to_string(ReadUnsignedWord(h, kSizeWordOffset)) +
@@ -346,15 +233,15 @@ std::string DumpJson(const DumpedScenery& s) {
          JsonNumber(DecodeCoordinate(std::span(h).subspan<kCentreEastOffset, 4>())) +
          ", \"centreNorth\": " +
          JsonNumber(DecodeCoordinate(std::span(h).subspan<kCentreNorthOffset, 4>())) +
-         ", \"bytes\": " + Quoted(HexString(h)) + "},\n";
+         ", \"bytes\": " + JsonString(HexString(h)) + "},\n";
   out += "  \"chains\": [\n";
   for (int cls = 1; cls <= kClassCount; ++cls) {
     const DumpedChain& chain = s.chains[static_cast<size_t>(cls)];
-    out += "    {\"class\": " + std::to_string(cls) + ", \"name\": " + Quoted(ClassName(cls)) +
+    out += "    {\"class\": " + std::to_string(cls) + ", \"name\": " + JsonString(ClassName(cls)) +
            ", \"offset\": " + std::to_string(chain.start) +
            ", \"terminator\": " + std::to_string(chain.terminator) +
            ", \"elements\": " + std::to_string(chain.records.size()) +
-           ", \"gap\": " + Quoted(HexString(chain.gap)) + "}" + (cls < kClassCount ? "," : "") +
+           ", \"gap\": " + JsonString(HexString(chain.gap)) + "}" + (cls < kClassCount ? "," : "") +
            "\n";
   }
   out += "  ],\n  \"elements\": [";
@@ -364,18 +251,76 @@ std::string DumpJson(const DumpedScenery& s) {
       out += first ? "\n" : ",\n";
       first = false;
       out += "    {\"class\": " + std::to_string(r.cls) +
-             ", \"name\": " + Quoted(ClassName(r.cls)) +
+             ", \"name\": " + JsonString(ClassName(r.cls)) +
              ", \"number\": " + std::to_string(r.number) +
-             ", \"offset\": " + std::to_string(r.position);
-      for (const Field& f : RecordFields(r.cls, r.bytes)) {
-        out += ", " + Quoted(f.key) + ": " + f.json;
-      }
-      out += ", \"bytes\": " + Quoted(HexString(r.bytes)) + "}";
+             ", \"offset\": " + std::to_string(r.position) + ", " + ElementMembers(r.cls, r.bytes) +
+             "}";
     }
   }
   out += first ? "],\n" : "\n  ],\n";
-  out += "  \"afterHeader\": " + Quoted(HexString(s.afterHeader)) + "\n}\n";
+  out += "  \"afterHeader\": " + JsonString(HexString(s.afterHeader)) + "\n";
+}
+
+void LibraryJson(const DumpedFile& file, std::string& out) {
+  const DumpedLibrary& lib = file.library;
+  out += "  \"element\": " + ElementJson(lib.record) + ",\n";
+  out += "  \"patchTable\": " + std::to_string(lib.layout.tableOffset) + ",\n";
+  out += "  \"patches\": [";
+  for (size_t k = 0; k < lib.layout.patches.size(); ++k) {
+    const LibraryPatch& p = lib.layout.patches[k];
+    out += std::string(k == 0 ? "\n" : ",\n") + "    {\"code\": " + JsonString(CodeText(p.code)) +
+           ", \"offset\": " + std::to_string(p.offset) +
+           ", \"width\": " + std::to_string(FindPatchCode(p.code)->width) +
+           ", \"writes\": " + JsonString(PatchWrites(p.code)) + "}";
+  }
+  out += lib.layout.patches.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"endCode\": " + std::to_string(lib.layout.endCode) + ",\n";
+  out += "  \"gap\": " + JsonString(HexString(lib.gap)) + "\n";
+}
+
+}  // namespace
+
+std::string_view KindWord(DumpKind kind) {
+  static constexpr std::string_view kWords[] = {"scenery", "library", "export"};
+  return kWords[static_cast<size_t>(kind)];
+}
+
+std::string DumpText(const DumpedFile& file, bool offsets) {
+  static constexpr std::string_view kWhat[] = {"a scenery file", "a library object file",
+                                               "an export file"};
+  std::string out = std::string(KindWord(file.kind)) + "  text of " +
+                    std::string(kWhat[static_cast<size_t>(file.kind)]) +
+                    std::string(kAssembleNote) + "\n";
+  switch (file.kind) {
+    case DumpKind::kScenery:
+      SceneryText(file, offsets, out);
+      break;
+    case DumpKind::kLibrary:
+      LibraryText(file, offsets, out);
+      break;
+    case DumpKind::kExport:
+      ExportText(file, out);
+      break;
+  }
   return out;
+}
+
+std::string DumpJson(const DumpedFile& file) {
+  std::string out = "{\n  \"format\": \"vek-dump\",\n  \"formatVersion\": 1,\n";
+  out += "  \"file\": " + JsonString(KindWord(file.kind)) + ",\n";
+  out += "  \"fileLength\": " + std::to_string(file.fileLength) + ",\n";
+  switch (file.kind) {
+    case DumpKind::kScenery:
+      SceneryJson(file, out);
+      break;
+    case DumpKind::kLibrary:
+      LibraryJson(file, out);
+      break;
+    case DumpKind::kExport:
+      out += "  \"element\": " + ElementJson(file.exported) + "\n";
+      break;
+  }
+  return out + "}\n";
 }
 
 }  // namespace vek

@@ -4,11 +4,10 @@
 #include <optional>
 
 #include "base/items.h"
-#include "base/span_file.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
 #include "scenery/store.h"
-#include "scenery/walk.h"
+#include "tools/dump_fields.h"
 
 namespace vek {
 
@@ -22,6 +21,7 @@ struct HeaderWord {
 
 struct TextRecord {
   int line = 0;
+  std::string elementLine;  // its annotation may be written into the bytes
   std::vector<uint8_t> bytes;
 };
 
@@ -50,13 +50,6 @@ std::vector<std::string_view> Tokens(std::string_view line) {
   return tokens;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::optional<uint8_t> ByteToken(std::string_view t) {
   if (t.size() != 2 || HexValue(t[0]) < 0 || HexValue(t[1]) < 0) return std::nullopt;
   return static_cast<uint8_t>(HexValue(t[0]) * 16 + HexValue(t[1]));
@@ -82,10 +75,12 @@ std::optional<uint32_t> Number(std::string_view t, uint32_t limit) {
   return n;
 }
 
-std::string Quote(std::string_view text) {
-  std::string quoted;
-  quoted.append("'").append(text).append("'");
-  return quoted;
+// A patch code as the text writes it: the number of a custom value, or a letter.
+std::optional<uint8_t> PatchCodeToken(std::string_view t) {
+  std::optional<uint32_t> code = Number(t, 20);
+  if (!code && t.size() == 1 && t[0] > 20) code = static_cast<uint8_t>(t[0]);
+  if (!code || FindPatchCode(static_cast<uint8_t>(*code)) == nullptr) return std::nullopt;
+  return static_cast<uint8_t>(*code);
 }
 
 class Assembler {
@@ -93,63 +88,100 @@ class Assembler {
   Assembly Run(TextLines& text);
 
  private:
-  enum class Part { kStart, kHeader, kChains, kRaw };
+  // Where the text is: before its first line, after a scenery's kind line, in a scenery's
+  // header, chains or raw block, or in a library object's or export file's text.
+  enum class Part { kStart, kScenery, kHeader, kChains, kRaw, kLibrary, kExport };
 
   void Line(std::string_view line);
+  void Kind(std::string_view word);
   void Bytes(const std::vector<std::string_view>& tokens, size_t first);
   void HeaderField(const std::vector<std::string_view>& tokens);
   void CheckHeader();
   void StartChain(const std::vector<std::string_view>& tokens);
+  void StartElement(std::string_view line);
+  void Patch(const std::vector<std::string_view>& tokens);
   void CloseRecord();
+  void CheckLength();
+  std::vector<uint8_t> BuildScenery();
+  std::vector<uint8_t> BuildLibrary();
   std::vector<uint8_t> Build();
   [[noreturn]] void Fail(int line, std::string message) { throw Failed{line, std::move(message)}; }
 
   TextChain& Chain() { return chains_[static_cast<size_t>(chain_)]; }
+  bool InScenery() const { return part_ == Part::kHeader || part_ == Part::kChains; }
   size_t Total() const;
 
   int line_ = 0;
   Part part_ = Part::kStart;
+  DumpKind kind_ = DumpKind::kScenery;
   int headerLine_ = 0;
   HeaderWord size_;
   std::array<HeaderWord, kClassCount + 1> offsets_{};
   int centreLine_ = 0;
   std::array<uint8_t, 8> centre_{};
   std::vector<uint8_t> headerBytes_;  // the header gap at 2, then the bytes from 34 onwards
+  // A scenery's chains; a library object or export file keeps its record and gap in chain 0.
   int chain_ = 0;
   std::array<TextChain, kClassCount + 1> chains_{};
   bool inRecord_ = false;
   bool inGap_ = false;
   int rawLine_ = 0;
   std::vector<uint8_t> raw_;
-  size_t contentBytes_ = 0;  // records, gaps and raw bytes so far
+  std::vector<LibraryPatch> patches_;
+  int endLine_ = 0;
+  size_t contentBytes_ = 0;  // records, gaps, patch entries and raw bytes so far
 };
 
+// The length of the file the text gives so far.
 size_t Assembler::Total() const {
-  const size_t headerTail =
-      headerBytes_.size() > kHeaderGapLength ? headerBytes_.size() - kHeaderGapLength : 0;
-  return kMinimumHeaderLength + headerTail + contentBytes_ + static_cast<size_t>(chain_);
+  switch (kind_) {
+    case DumpKind::kScenery: {
+      const size_t headerTail =
+          headerBytes_.size() > kHeaderGapLength ? headerBytes_.size() - kHeaderGapLength : 0;
+      return kMinimumHeaderLength + headerTail + contentBytes_ + static_cast<size_t>(chain_);
+    }
+    case DumpKind::kLibrary:
+      return kLibraryRecordOffset + contentBytes_ + 1;
+    case DumpKind::kExport:
+      return contentBytes_;
+  }
+  return contentBytes_;
+}
+
+void Assembler::CheckLength() {
+  switch (kind_) {
+    case DumpKind::kScenery:
+      if (Total() > kMaximumFileLength) {
+        Fail(line_, "the scenery would be longer than 65,535 bytes");
+      }
+      break;
+    case DumpKind::kLibrary:
+      if (Total() >= kLibraryLengthLimit) {
+        Fail(line_, "the library object file would be 32768 bytes or more");
+      }
+      break;
+    case DumpKind::kExport:
+      if (Total() > kMaxBodyLength) {
+        Fail(line_, "the export file would be longer than an element (32,767 bytes)");
+      }
+      break;
+  }
 }
 
 void Assembler::Bytes(const std::vector<std::string_view>& tokens, size_t first) {
   std::vector<uint8_t>* target = nullptr;
-  switch (part_) {
-    case Part::kStart:
-      Fail(line_, "bytes before the header");
-    case Part::kHeader:
-      target = &headerBytes_;
-      break;
-    case Part::kRaw:
-      target = &raw_;
-      break;
-    case Part::kChains:
-      if (inGap_) {
-        target = &Chain().gap;
-      } else if (inRecord_) {
-        target = &Chain().records.back().bytes;
-      } else {
-        Fail(line_, "bytes outside an element (an element line begins each record)");
-      }
-      break;
+  if (part_ == Part::kHeader) {
+    target = &headerBytes_;
+  } else if (part_ == Part::kRaw) {
+    target = &raw_;
+  } else if (inGap_) {
+    target = &Chain().gap;
+  } else if (inRecord_) {
+    target = &Chain().records.back().bytes;
+  } else if (part_ == Part::kStart || part_ == Part::kScenery) {
+    Fail(line_, "bytes before the header");
+  } else {
+    Fail(line_, "bytes outside an element (an element line begins each record)");
   }
   for (size_t k = first; k < tokens.size(); ++k) {
     std::optional<uint8_t> b = ByteToken(tokens[k]);
@@ -159,9 +191,7 @@ void Assembler::Bytes(const std::vector<std::string_view>& tokens, size_t first)
     target->push_back(*b);
     if (part_ != Part::kHeader) ++contentBytes_;
   }
-  if (Total() > kMaximumFileLength) {
-    Fail(line_, "the scenery would be longer than 65,535 bytes");
-  }
+  CheckLength();
 }
 
 void Assembler::HeaderField(const std::vector<std::string_view>& tokens) {
@@ -213,7 +243,7 @@ void Assembler::CheckHeader() {
 void Assembler::CloseRecord() {
   if (!inRecord_) return;
   inRecord_ = false;
-  const TextRecord& r = Chain().records.back();
+  TextRecord& r = Chain().records.back();
   if (r.bytes.empty()) Fail(r.line, "the element has no bytes");
   if (r.bytes[0] != kRecordStart) {
     Fail(r.line, "a record begins with 3E (\">\"), this one with " + HexByte(r.bytes[0]));
@@ -226,11 +256,24 @@ void Assembler::CloseRecord() {
     Fail(r.line, "the length word says " + std::to_string(word) + ", the record has " +
                      std::to_string(r.bytes.size()) + " bytes");
   }
+  const size_t before = r.bytes.size();
+  if (std::string problem = ApplyElementLine(chain_, r.elementLine, r.bytes); !problem.empty()) {
+    Fail(r.line, problem);
+  }
+  contentBytes_ = contentBytes_ - before + r.bytes.size();
+  const int saved = line_;
+  line_ = r.line;
+  CheckLength();
+  line_ = saved;
 }
 
 void Assembler::StartChain(const std::vector<std::string_view>& tokens) {
-  if (part_ == Part::kStart) Fail(line_, "a chain before the header");
-  if (part_ == Part::kRaw) Fail(line_, "chains cannot follow a raw block");
+  if (!InScenery()) {
+    Fail(line_, part_ == Part::kRaw ? "chains cannot follow a raw block"
+                : part_ == Part::kStart || part_ == Part::kScenery
+                    ? "a chain before the header"
+                    : "a chain belongs in a scenery's text");
+  }
   if (part_ == Part::kHeader) CheckHeader();
   CloseRecord();
   inGap_ = false;
@@ -241,7 +284,57 @@ void Assembler::StartChain(const std::vector<std::string_view>& tokens) {
   }
   part_ = Part::kChains;
   ++chain_;
-  if (Total() > kMaximumFileLength) Fail(line_, "the scenery would be longer than 65,535 bytes");
+  CheckLength();
+}
+
+void Assembler::StartElement(std::string_view line) {
+  if (part_ == Part::kChains) {
+    if (inGap_) Fail(line_, "an element after the gap of chain " + std::to_string(chain_));
+    CloseRecord();
+    if (Chain().records.size() == static_cast<size_t>(kMaxElements)) {
+      Fail(line_, "chain " + std::to_string(chain_) + " holds more than 600 elements");
+    }
+  } else if (part_ == Part::kLibrary || part_ == Part::kExport) {
+    if (!Chain().records.empty()) Fail(line_, "a second element: the file holds one record");
+    if (!patches_.empty() || endLine_ != 0 || inGap_) {
+      Fail(line_, "the element comes before the patch table");
+    }
+  } else {
+    Fail(line_, "an element outside a chain");
+  }
+  Chain().records.push_back({line_, std::string(line), {}});
+  inRecord_ = true;
+}
+
+void Assembler::Patch(const std::vector<std::string_view>& tokens) {
+  if (part_ != Part::kLibrary) Fail(line_, "a patch belongs in a library object's text");
+  if (endLine_ != 0 || inGap_) Fail(line_, "a patch after the end of the patch table");
+  CloseRecord();
+  const std::optional<uint8_t> code = tokens.size() > 1 ? PatchCodeToken(tokens[1]) : std::nullopt;
+  if (!code) {
+    Fail(line_, "a patch needs its code: 1 to 20, or one of N n E e A a r s h p b x y z");
+  }
+  const size_t tableOffset =
+      kLibraryRecordOffset + (Chain().records.empty() ? 0 : Chain().records[0].bytes.size());
+  const std::optional<uint32_t> offset =
+      tokens.size() > 2 ? Number(tokens[2], kLibraryLengthLimit - 1) : std::nullopt;
+  if (!offset || !PatchOffsetInRange(static_cast<int16_t>(*offset), tableOffset)) {
+    Fail(line_, "a patch needs its file offset, from 0 to " + std::to_string(tableOffset) +
+                    " (the record's bytes are 2 to " + std::to_string(tableOffset - 1) + ")");
+  }
+  patches_.push_back({*code, static_cast<int16_t>(*offset)});
+  contentBytes_ += kPatchEntryLength;
+  CheckLength();
+}
+
+void Assembler::Kind(std::string_view word) {
+  if (part_ != Part::kStart) Fail(line_, Quote(word) + " names the kind of text on its first line");
+  if (word == "scenery") {
+    part_ = Part::kScenery;
+  } else {
+    kind_ = word == "library" ? DumpKind::kLibrary : DumpKind::kExport;
+    part_ = kind_ == DumpKind::kLibrary ? Part::kLibrary : Part::kExport;
+  }
 }
 
 void Assembler::Line(std::string_view line) {
@@ -250,8 +343,13 @@ void Assembler::Line(std::string_view line) {
   const std::string_view key = tokens[0];
   if (IsOffsetLabel(key)) return Bytes(tokens, 1);
   if (ByteToken(key)) return Bytes(tokens, 0);
-  if (key == "header") {
-    if (part_ != Part::kStart) Fail(line_, "a second header");
+  if (key == "scenery" || key == "library" || key == "export") {
+    Kind(key);
+  } else if (key == "header") {
+    if (part_ != Part::kStart && part_ != Part::kScenery) {
+      Fail(line_, InScenery() || part_ == Part::kRaw ? "a second header"
+                                                     : "a header belongs in a scenery's text");
+    }
     part_ = Part::kHeader;
     headerLine_ = line_;
   } else if (key == "size" || key == "offset" || key == "centre") {
@@ -259,25 +357,32 @@ void Assembler::Line(std::string_view line) {
   } else if (key == "chain") {
     StartChain(tokens);
   } else if (key == "element") {
-    if (part_ != Part::kChains) Fail(line_, "an element outside a chain");
-    if (inGap_) Fail(line_, "an element after the gap of chain " + std::to_string(chain_));
+    StartElement(line);
+  } else if (key == "patch") {
+    Patch(tokens);
+  } else if (key == "end") {
+    if (part_ != Part::kLibrary) Fail(line_, "an end belongs in a library object's text");
+    if (endLine_ != 0) Fail(line_, "a second end");
+    if (inGap_) Fail(line_, "the end comes before the gap");
     CloseRecord();
-    if (Chain().records.size() == static_cast<size_t>(kMaxElements)) {
-      Fail(line_, "chain " + std::to_string(chain_) + " holds more than 600 elements");
-    }
-    Chain().records.push_back({line_, {}});
-    inRecord_ = true;
+    endLine_ = line_;
   } else if (key == "gap") {
-    if (part_ != Part::kChains) Fail(line_, "a gap outside a chain");
-    if (inGap_ || Chain().gapLine != 0)
-      Fail(line_, "a second gap in chain " + std::to_string(chain_));
+    if (part_ != Part::kChains && part_ != Part::kLibrary) {
+      Fail(line_, "a gap belongs in a chain or after a library object's patch table");
+    }
+    const std::string where =
+        part_ == Part::kChains ? "chain " + std::to_string(chain_) : std::string("the file");
+    if (inGap_ || Chain().gapLine != 0) Fail(line_, "a second gap in " + where);
     CloseRecord();
     inGap_ = true;
     Chain().gapLine = line_;
   } else if (key == "raw") {
-    if (part_ == Part::kStart) Fail(line_, "a raw block before the header");
+    if (part_ == Part::kStart || part_ == Part::kScenery) {
+      Fail(line_, "a raw block before the header");
+    }
     if (part_ == Part::kChains) Fail(line_, "a raw block cannot follow chains");
     if (part_ == Part::kRaw) Fail(line_, "a second raw block");
+    if (part_ != Part::kHeader) Fail(line_, "a raw block belongs in a scenery's text");
     CheckHeader();
     part_ = Part::kRaw;
     rawLine_ = line_;
@@ -286,28 +391,15 @@ void Assembler::Line(std::string_view line) {
   }
 }
 
-std::vector<uint8_t> Assembler::Build() {
+std::vector<uint8_t> Assembler::BuildScenery() {
   const int last = std::max(line_, 1);
-  switch (part_) {
-    case Part::kStart:
-      Fail(last, "no header: the text describes no scenery");
-    case Part::kHeader:
-      CheckHeader();
-      Fail(last, "the text ends before chain 1");
-    case Part::kChains:
-      CloseRecord();
-      if (chain_ < kClassCount) {
-        Fail(last, "the text ends before chain " + std::to_string(chain_ + 1));
-      }
-      break;
-    case Part::kRaw:
-      break;
-  }
-  std::vector<uint8_t> file(kMinimumHeaderLength, 0);
+  // The header's 34 bytes of fields, then the bytes from 34 on.
+  const size_t headerLength = kMinimumHeaderLength + headerBytes_.size() - kHeaderGapLength;
+  std::vector<uint8_t> file(headerLength, 0);
   std::copy_n(headerBytes_.begin(), kHeaderGapLength, file.begin() + kHeaderGapOffset);
   std::copy(centre_.begin(), centre_.end(), file.begin() + kCentreEastOffset);
-  file.insert(file.end(), headerBytes_.begin() + kHeaderGapLength, headerBytes_.end());
-  const size_t headerLength = file.size();
+  std::copy(headerBytes_.begin() + kHeaderGapLength, headerBytes_.end(),
+            file.begin() + kMinimumHeaderLength);
   std::array<size_t, kClassCount + 1> starts{};
   if (part_ == Part::kRaw) {
     file.insert(file.end(), raw_.begin(), raw_.end());
@@ -339,18 +431,63 @@ std::vector<uint8_t> Assembler::Build() {
     }
     WriteWord(file, ChainOffsetField(cls), static_cast<int32_t>(value));
   }
+  return file;
+}
 
-  // The file must read back as a scenery, as the report would read it.
-  class Nothing : public ChainVisitor {
-    FileError Element(const WalkedRecord&) override { return FileError::kNone; }
-  } nothing;
-  SpanFile assembled(file);
-  SceneryHeader header;
-  SceneryDamage damage = ReadSceneryHeader(assembled, header);
-  if (!damage) damage = WalkChains(assembled, header, nothing);
-  if (damage) {
-    Fail(rawLine_ != 0 ? rawLine_ : last,
-         "the bytes do not read as a scenery: " + std::string(TrimBlanks(DamageMessage(damage))));
+std::vector<uint8_t> Assembler::BuildLibrary() {
+  const TextChain& c = chains_[0];
+  const std::vector<uint8_t> none;
+  const std::vector<uint8_t>& record = c.records.empty() ? none : c.records[0].bytes;
+  std::vector<uint8_t> file(kLibraryRecordOffset, 0);
+  WriteWord(file, 0, static_cast<int32_t>(kLibraryRecordOffset + record.size()));
+  file.insert(file.end(), record.begin(), record.end());
+  for (const LibraryPatch& p : patches_) {
+    file.push_back(p.code);
+    file.resize(file.size() + 2);
+    WriteWord(file, file.size() - 2, p.offset);
+  }
+  file.push_back(kPatchEndCode);
+  file.insert(file.end(), c.gap.begin(), c.gap.end());
+  return file;
+}
+
+std::vector<uint8_t> Assembler::Build() {
+  const int last = std::max(line_, 1);
+  switch (part_) {
+    case Part::kStart:
+      Fail(last, "no header: the text describes no scenery");
+    case Part::kScenery:
+      Fail(last, "the text ends before the header");
+    case Part::kHeader:
+      CheckHeader();
+      Fail(last, "the text ends before chain 1");
+    case Part::kChains:
+      CloseRecord();
+      if (chain_ < kClassCount) {
+        Fail(last, "the text ends before chain " + std::to_string(chain_ + 1));
+      }
+      break;
+    case Part::kRaw:
+    case Part::kLibrary:
+    case Part::kExport:
+      CloseRecord();
+      break;
+  }
+  std::vector<uint8_t> file;
+  if (kind_ == DumpKind::kScenery) {
+    file = BuildScenery();
+  } else if (kind_ == DumpKind::kLibrary) {
+    file = BuildLibrary();
+  } else if (!chains_[0].records.empty()) {
+    file = chains_[0].records[0].bytes;
+  }
+  // The file must read back as its kind, as the report, "library" or "import" would read it.
+  DumpedFile again;
+  if (std::string problem = ReadDumpedBytes(file, kind_, again); !problem.empty()) {
+    if (kind_ == DumpKind::kScenery) {
+      problem = "the bytes do not read as a scenery: " + std::string(TrimBlanks(problem));
+    }
+    Fail(rawLine_ != 0 ? rawLine_ : last, problem);
   }
   return file;
 }
@@ -370,6 +507,7 @@ Assembly Assembler::Run(TextLines& text) {
     result.message = failed.message;
     result.bytes.clear();
   }
+  result.kind = kind_;
   return result;
 }
 
@@ -385,11 +523,11 @@ bool StringLines::Next(std::string& line) {
   return true;
 }
 
-Assembly AssembleScenery(TextLines& text) { return Assembler().Run(text); }
+Assembly AssembleText(TextLines& text) { return Assembler().Run(text); }
 
-Assembly AssembleScenery(std::string_view text) {
+Assembly AssembleText(std::string_view text) {
   StringLines lines(text);
-  return AssembleScenery(lines);
+  return AssembleText(lines);
 }
 
 }  // namespace vek

@@ -1,11 +1,16 @@
-// Reads the text form of a scenery (dump.h) and writes the bytes it describes: the header from
-// its fields, then each chain's records and terminator, every "auto" word computed from them.
+// Reads the text form of a scenery, library object or export file (dump.h) and writes the bytes
+// it describes: for a scenery the header from its fields, then each chain's records and
+// terminator, every "auto" word computed from them; for a library object its table offset,
+// record and patch table; for an export file its record. Element lines whose annotation was
+// edited are written into their records (dump_fields.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/dump.h"
 
 namespace vek {
 
@@ -29,14 +34,16 @@ class StringLines : public TextLines {
 };
 
 struct Assembly {
-  std::vector<uint8_t> bytes;  // the scenery, when the text describes one
+  DumpKind kind = DumpKind::kScenery;
+  std::vector<uint8_t> bytes;  // the file, when the text describes one
   int line = 0;                // the line the message is about
   std::string message;         // empty when assembled
   bool ok() const { return message.empty(); }
 };
 
-// Every scenery it returns reads back through the report's walk.
-Assembly AssembleScenery(TextLines& text);
-Assembly AssembleScenery(std::string_view text);
+// The kind is the text's: its first line names it (a text that begins with its header is a
+// scenery's). Every file it returns reads back as that kind (ReadDumpedBytes).
+Assembly AssembleText(TextLines& text);
+Assembly AssembleText(std::string_view text);
 
 }  // namespace vek

@@ -25,7 +25,6 @@ constexpr std::string_view kHelp =
     "fields and its bytes in hexadecimal. --offsets adds each element's file offset; --json\n"
     "prints the same as one JSON document. --assemble writes the scenery file a text describes\n"
     "(TEXT - reads standard input; OUTPUT - writes to standard output).\n";
-constexpr std::string_view kVersion = "vek-dump (" VEK_VERSION_TEXT ")\n";
 // Longer lines are no text this program wrote, and are not held in memory.
 constexpr size_t kLongestLine = 1 << 20;
 
@@ -100,14 +99,14 @@ int Dump(FileSystem& files, const std::string& name, bool json, bool offsets, st
     failures.push_back({name, FileMessage(e)});
     return 1;
   }
-  DumpedScenery scenery;
-  std::string message = ReadDumpedScenery(*file, scenery);
+  DumpedFile dumped;
+  std::string message = ReadDumpedFile(*file, name, dumped);
   (void)file->Close();
   if (!message.empty()) {
     failures.push_back({name, message});
     return 1;
   }
-  out += json ? DumpJson(scenery) : DumpText(scenery, offsets);
+  out += json ? DumpJson(dumped) : DumpText(dumped, offsets);
   return 0;
 }
 
@@ -123,7 +122,7 @@ int Assemble(Platform& platform, const std::string& textName, const std::string&
   const std::string where = standardInput ? std::string("(standard input)") : textName;
   if (standardInput) {
     ConsoleLines lines(platform.console);
-    assembly = AssembleScenery(lines);
+    assembly = AssembleText(lines);
   } else {
     std::unique_ptr<File> file;
     if (FileError e = files.Open(textName, OpenMode::kRead, &file); e != FileError::kNone) {
@@ -131,7 +130,7 @@ int Assemble(Platform& platform, const std::string& textName, const std::string&
       return 1;
     }
     FileLines lines(*file);
-    assembly = AssembleScenery(lines);
+    assembly = AssembleText(lines);
     (void)file->Close();
   }
   // A signal may have cut standard input short: what was read is neither judged nor written.
@@ -172,7 +171,7 @@ int RunDumpCommand(std::span<const std::string_view> args, Platform& platform, s
     return 0;
   }
   if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
-    out += kVersion;
+    out += VersionText("vek-dump");
     return 0;
   }
   bool json = false;

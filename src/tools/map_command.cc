@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view kSameFile = "Output file cannot be the same as input, please correct.";
 constexpr std::string_view kHint = "Try 'vek-map --help'.\n";
-constexpr std::string_view kVersion = "vek-map (" VEK_VERSION_TEXT ")\n";
 
 constexpr std::string_view kHelp =
     "Usage: vek-map SCENERY [OUTPUT.svg]\n"
@@ -85,7 +84,7 @@ int RunMapCommand(std::span<const std::string_view> args, FileSystem& files, std
     return 0;
   }
   if (version) {
-    out += kVersion;
+    out += VersionText("vek-map");
     return 0;
   }
   const size_t sceneries = compare ? 2 : 1;

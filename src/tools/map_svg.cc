@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
+#include <optional>
 #include <utility>
 
 #include "base/text.h"
+#include "tools/map_text.h"
 
 namespace vek::maps {
 
@@ -19,20 +22,32 @@ constexpr std::string_view kChangedStroke = "#7a1fd0";
 constexpr std::string_view kAddedStroke = "#00a050";
 constexpr std::string_view kRemovedStroke = "#e00000";
 constexpr double kHaloScale = 1.8;
+constexpr double kTitleSize = 18;
+constexpr double kAxisNameSize = 13;
 
-// The marker outline of each class, centred on the element's position, without its paint.
-constexpr std::array<std::string_view, kClassCount + 1> kOutlines = {{
-    "",
-    "<circle r=\"6\"",
-    "<rect x=\"-6\" y=\"-6\" width=\"12\" height=\"12\"",
-    "<polygon points=\"0,-8 8,0 0,8 -8,0\"",
-    "<polygon points=\"-7,-5 7,-5 0,7\"",
-    "<polygon points=\"-2,-7 2,-7 2,-2 7,-2 7,2 2,2 2,7 -2,7 -2,2 -7,2 -7,-2 -2,-2\"",
-    "<rect x=\"-10\" y=\"-3\" width=\"20\" height=\"6\"",
-    "<polygon points=\"-8,6 8,6 0,-8\"",
-    "<polygon points=\"-7,0 -3.5,-6 3.5,-6 7,0 3.5,6 -3.5,6\"",
-    "<polygon points=\"-6,7 6,7 6,-1 0,-7 -6,-1\"",
+// The marker outline of each class, centred on the element's position, without its paint, and
+// how far it reaches from the position left and right, up and down.
+struct Outline {
+  std::string_view shape;
+  double halfWidth;
+  double halfHeight;
+};
+constexpr std::array<Outline, kClassCount + 1> kOutlines = {{
+    {"", 0, 0},
+    {"<circle r=\"6\"", 6, 6},
+    {"<rect x=\"-6\" y=\"-6\" width=\"12\" height=\"12\"", 6, 6},
+    {"<polygon points=\"0,-8 8,0 0,8 -8,0\"", 8, 8},
+    {"<polygon points=\"-7,-5 7,-5 0,7\"", 7, 7},
+    {"<polygon points=\"-2,-7 2,-7 2,-2 7,-2 7,2 2,2 2,7 -2,7 -2,2 -7,2 -7,-2 -2,-2\"", 7, 7},
+    {"<rect x=\"-10\" y=\"-3\" width=\"20\" height=\"6\"", 10, 3},
+    {"<polygon points=\"-8,6 8,6 0,-8\"", 8, 8},
+    {"<polygon points=\"-7,0 -3.5,-6 3.5,-6 7,0 3.5,6 -3.5,6\"", 7, 6},
+    {"<polygon points=\"-6,7 6,7 6,-1 0,-7 -6,-1\"", 6, 7},
 }};
+// Half the widest stroke a marker is drawn with.
+constexpr double kStrokeReach = 1.25;
+constexpr double kArrowLength = 34;
+constexpr double kArrowHalfWidth = 4.5;
 
 // Classes drawn first lie underneath: large features first, navaids on top.
 constexpr std::array<int, kClassCount> kDrawingOrder = {
@@ -130,24 +145,36 @@ void Axes(std::string& svg, const Panel& p, std::string_view heading) {
          "\" height=\"" + Px(kPanelSize) + "\" fill=\"#f6f5ee\" stroke=\"#7a7a7a\"/>\n";
   const double step = TickStep(p.span);
   const int decimals = TickDecimals(step);
+  // A label that would touch the one before it is left out; its grid line stays.
+  double labelsEnd = -kWidth;
   for (double k = std::ceil(p.west / step); k * step <= p.west + p.span; k += 1) {
     const double x = p.X(k * step);
     svg += "<line x1=\"" + Px(x) + "\" y1=\"" + Px(kPanelTop) + "\" x2=\"" + Px(x) + "\" y2=\"" +
            Px(bottom + 5) + "\" stroke=\"#dddad0\"/>\n";
-    svg += "<text x=\"" + Px(x) + "\" y=\"" + Px(bottom + 19) + "\" text-anchor=\"middle\">" +
-           Fixed(k * step, decimals) + "</text>\n";
+    const std::string label = Fixed(k * step, decimals);
+    const Box box = TextBox(x, bottom + 21, label, kTextSize, Anchor::kMiddle);
+    if (box.left < labelsEnd + kTextGap) continue;
+    labelsEnd = box.right;
+    svg += "<text x=\"" + Px(x) + "\" y=\"" + Px(bottom + 21) + "\" text-anchor=\"middle\">" +
+           label + "</text>\n";
   }
+  double widest = 0;
   for (double k = std::ceil((p.north - p.span) / step); k * step <= p.north; k += 1) {
     const double y = p.Y(k * step);
+    const std::string label = Fixed(k * step, decimals);
+    widest = std::max(widest, TextWidth(label, kTextSize));
     svg += "<line x1=\"" + Px(p.left - 5) + "\" y1=\"" + Px(y) + "\" x2=\"" + Px(right) +
            "\" y2=\"" + Px(y) + "\" stroke=\"#dddad0\"/>\n";
     svg += "<text x=\"" + Px(p.left - 8) + "\" y=\"" + Px(y + 4) + "\" text-anchor=\"end\">" +
-           Fixed(k * step, decimals) + "</text>\n";
+           label + "</text>\n";
   }
-  svg += "<text x=\"" + Px(p.left + kPanelSize / 2) + "\" y=\"" + Px(bottom + 42) +
-         "\" text-anchor=\"middle\" font-size=\"13\">east (scenery units)</text>\n";
-  svg += "<text transform=\"translate(" + Px(p.left - 66) + " " + Px(kPanelTop + kPanelSize / 2) +
-         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">north (scenery units)</text>\n";
+  const std::string nameSize = " font-size=\"" + Fixed(kAxisNameSize, 0) + "\"";
+  svg += "<text x=\"" + Px(p.left + kPanelSize / 2) + "\" y=\"" + Px(bottom + 44) +
+         "\" text-anchor=\"middle\"" + nameSize + ">east (scenery units)</text>\n";
+  // Turned a quarter left, the name's descent lies towards the labels.
+  const double nameX = p.left - 8 - widest - kTextGap - kDescent * kAxisNameSize;
+  svg += "<text transform=\"translate(" + Px(nameX) + " " + Px(kPanelTop + kPanelSize / 2) +
+         ") rotate(-90)\" text-anchor=\"middle\"" + nameSize + ">north (scenery units)</text>\n";
   svg += "</g>\n";
 }
 
@@ -256,11 +283,81 @@ std::vector<Spot> Spots(const Picture& pic) {
   return spots;
 }
 
+// How far an element's mark reaches from its position: its outline (in a halo when changed or
+// added) with its stroke, and an ILS's course arrow.
+Box MarkReach(const Placed& p) {
+  const Outline& o = kOutlines[static_cast<size_t>(p.element->cls)];
+  const bool halo = p.change == Change::kChanged || p.change == Change::kAdded;
+  const double scale = halo ? kHaloScale : 1;
+  const double w = o.halfWidth * scale + kStrokeReach, h = o.halfHeight * scale + kStrokeReach;
+  Box box{-w, -h, w, h};
+  if (p.element->ils) {
+    const double turn = p.element->course * std::numbers::pi / 180;
+    const double tipX = kArrowLength * std::sin(turn), tipY = -kArrowLength * std::cos(turn);
+    box.left = std::min(box.left, std::min(0.0, tipX) - kArrowHalfWidth);
+    box.right = std::max(box.right, std::max(0.0, tipX) + kArrowHalfWidth);
+    box.top = std::min(box.top, std::min(0.0, tipY) - kArrowHalfWidth);
+    box.bottom = std::max(box.bottom, std::max(0.0, tipY) + kArrowHalfWidth);
+  }
+  return box;
+}
+
+constexpr double kBadgeSize = 10;
+
+struct Badge {
+  double x = 0;
+  double y = 0;
+  Anchor anchor = Anchor::kStart;
+};
+
+// The count of a position's elements goes beside its marker, at the first corner where it stays
+// inside the panel and clear of every other position's marks and of the counts placed before;
+// nowhere when no corner is free (the marker's title still lists them all).
+std::optional<Badge> PlaceBadge(std::string_view count, double x, double y, size_t own,
+                                const std::vector<Box>& reaches, std::vector<Box>& badges,
+                                const Panel& p) {
+  const Box panel{p.left, kPanelTop, p.left + kPanelSize, kPanelTop + kPanelSize};
+  constexpr std::array<Badge, 4> kCorners = {{{9, -8, Anchor::kStart},
+                                              {-9, -8, Anchor::kEnd},
+                                              {9, 16, Anchor::kStart},
+                                              {-9, 16, Anchor::kEnd}}};
+  for (const Badge& corner : kCorners) {
+    const Badge badge{x + corner.x, y + corner.y, corner.anchor};
+    const Box box = TextBox(badge.x, badge.y, count, kBadgeSize, badge.anchor);
+    if (!box.Inside(panel)) continue;
+    bool clear = true;
+    for (size_t k = 0; clear && k < reaches.size(); ++k)
+      clear = k == own || !box.Overlaps(reaches[k]);
+    for (size_t k = 0; clear && k < badges.size(); ++k) clear = !box.Overlaps(badges[k]);
+    if (clear) {
+      badges.push_back(box);
+      return badge;
+    }
+  }
+  return std::nullopt;
+}
+
 // One marker per position, whose title lists every element there; inside it one mark per
 // element. markerClass tells the overview's marks from the detail's copies.
 void Markers(std::string& svg, const Picture& pic, const std::vector<Spot>& spots, const Panel& p,
              std::string_view markerClass) {
   const bool overview = markerClass == "marker";
+  // The positions this panel shows, and how far the marks at each reach.
+  std::vector<const Spot*> shown;
+  std::vector<Box> reaches;
+  for (const Spot& spot : spots) {
+    if (!overview && !p.Shows(spot.east, spot.north)) continue;
+    const double x = p.X(spot.east), y = p.Y(spot.north);
+    Box reach{x, y, x, y};
+    for (const Placed* m : spot.members) {
+      const Box mark = MarkReach(*m);
+      reach = {std::min(reach.left, x + mark.left), std::min(reach.top, y + mark.top),
+               std::max(reach.right, x + mark.right), std::max(reach.bottom, y + mark.bottom)};
+    }
+    shown.push_back(&spot);
+    reaches.push_back(reach);
+  }
+  std::vector<Box> badges;
   svg += "<clipPath id=\"clip-" + p.name + "\"><rect x=\"" + Px(p.left) + "\" y=\"" +
          Px(kPanelTop) + "\" width=\"" + Px(kPanelSize) + "\" height=\"" + Px(kPanelSize) +
          "\"/></clipPath>\n";
@@ -268,8 +365,8 @@ void Markers(std::string& svg, const Picture& pic, const std::vector<Spot>& spot
          ")\">\n";
   // Under the markers, so that elements at the centre stay visible.
   svg += CentreGroup(pic, p, overview ? "centre" : "detail-centre");
-  for (const Spot& spot : spots) {
-    if (!overview && !p.Shows(spot.east, spot.north)) continue;
+  for (size_t index = 0; index < shown.size(); ++index) {
+    const Spot& spot = *shown[index];
     const double x = p.X(spot.east), y = p.Y(spot.north);
     std::string title;
     for (const Placed* m : spot.members) {
@@ -313,11 +410,16 @@ void Markers(std::string& svg, const Picture& pic, const std::vector<Spot>& spot
       svg += Paint(*m);
       svg += "</g>\n";
     }
-    if (spot.members.size() > 1) {
-      svg += "<text class=\"stack-count\" x=\"" + Px(x + 9) + "\" y=\"" + Px(y - 8) +
-             "\" font-size=\"10\" font-weight=\"bold\" stroke=\"#ffffff\" stroke-width=\"2.5\" "
+    const std::string count = std::to_string(spot.members.size());
+    const std::optional<Badge> badge =
+        spot.members.size() > 1 ? PlaceBadge(count, x, y, index, reaches, badges, p) : std::nullopt;
+    if (badge) {
+      svg += "<text class=\"stack-count\" x=\"" + Px(badge->x) + "\" y=\"" + Px(badge->y) + "\"" +
+             (badge->anchor == Anchor::kEnd ? " text-anchor=\"end\"" : "") + " font-size=\"" +
+             Fixed(kBadgeSize, 0) +
+             "\" font-weight=\"bold\" stroke=\"#ffffff\" stroke-width=\"2.5\" "
              "paint-order=\"stroke\">" +
-             std::to_string(spot.members.size()) + "</text>\n";
+             count + "</text>\n";
     }
     svg += "</g>\n";
   }
@@ -409,9 +511,9 @@ std::string Label(int cls) {
 std::string Shape(int cls, std::string_view fill, std::string_view stroke, double width,
                   std::string_view extra) {
   const int outline = cls >= kNavaidClass && cls <= kClassCount ? cls : kBuildingClass;
-  return std::string(kOutlines[static_cast<size_t>(outline)]) + " fill=\"" + std::string(fill) +
-         "\" stroke=\"" + std::string(stroke) + "\" stroke-width=\"" + Fixed(width, 1) + "\"" +
-         std::string(extra) + "/>";
+  return std::string(kOutlines[static_cast<size_t>(outline)].shape) + " fill=\"" +
+         std::string(fill) + "\" stroke=\"" + std::string(stroke) + "\" stroke-width=\"" +
+         Fixed(width, 1) + "\"" + std::string(extra) + "/>";
 }
 
 std::string CourseArrow(double course, std::string_view cls) {
@@ -466,9 +568,16 @@ std::string DrawMap(const Picture& pic, std::string_view legend) {
   svg += "<title>" + XmlText(pic.title) + "</title>\n";
   svg += "<rect x=\"0\" y=\"0\" width=\"" + Px(kWidth) + "\" height=\"" + Px(kHeight) +
          "\" fill=\"#ffffff\"/>\n";
-  svg += "<text x=\"" + Px(kOverviewLeft) + "\" y=\"28\" font-size=\"18\" font-weight=\"bold\">" +
-         XmlText(pic.title) + "</text>\n";
-  svg += "<text x=\"" + Px(kOverviewLeft + kPanelSize) + "\" y=\"28\" text-anchor=\"end\">" +
+  // The summary at the right edge; the title takes the room left of it, shortened in the middle
+  // when it is longer, with the whole title as its tooltip.
+  const double summaryLeft = kPanelsRight - TextWidth(pic.summary, kTextSize);
+  const std::string title =
+      FitText(pic.title, kTitleSize, summaryLeft - 3 * kTextGap - kOverviewLeft);
+  svg += "<text class=\"title\" x=\"" + Px(kOverviewLeft) + "\" y=\"28\" font-size=\"" +
+         Fixed(kTitleSize, 0) + "\" font-weight=\"bold\">";
+  if (title != pic.title) svg += "<title>" + XmlText(pic.title) + "</title>";
+  svg += XmlText(title) + "</text>\n";
+  svg += "<text class=\"summary\" x=\"" + Px(kPanelsRight) + "\" y=\"28\" text-anchor=\"end\">" +
          XmlText(pic.summary) + "</text>\n";
   Axes(svg, overview, "Whole scenery");
   Axes(svg, detail,

@@ -51,15 +51,21 @@ static_assert(
     "map palette and colour table disagree");
 
 // Drawing layout, in pixels: the whole scenery and the area around its centre side by side,
-// the legend below them.
+// the legend below them. Left of each panel there is room for the widest tick labels (ten
+// characters, "-16383.995") and the axis name beside them.
 inline constexpr double kPanelTop = 70;
 inline constexpr double kPanelSize = 600;
-inline constexpr double kOverviewLeft = 90;
-inline constexpr double kDetailLeft = kOverviewLeft + kPanelSize + 90;
-inline constexpr double kWidth = kDetailLeft + kPanelSize + 30;
+inline constexpr double kOverviewLeft = 120;
+inline constexpr double kDetailLeft = kOverviewLeft + kPanelSize + 120;
+inline constexpr double kPanelsRight = kDetailLeft + kPanelSize;
+inline constexpr double kWidth = kPanelsRight + 30;
 inline constexpr double kLegendTop = kPanelTop + kPanelSize + 90;
 inline constexpr double kLegendRow = 20;
 inline constexpr double kHeight = kLegendTop + 11 * kLegendRow + 20;
+
+// The picture's text size, and the least room between two texts.
+inline constexpr double kTextSize = 12;
+inline constexpr double kTextGap = 4;
 
 inline constexpr std::string_view kStroke = "#202020";
 inline constexpr std::string_view kAlteredStroke = "#d000d0";

@@ -84,6 +84,22 @@ TEST(ReadItemTest, LineOfEachItemIsWhereItBegins) {
   EXPECT_EQ(seen, expected);
 }
 
+TEST(ReadItemTest, EachItemsBytesAreWhereItStands) {
+  // Blanks before and after, tabs before, quotes, a NUL and a LF alone inside, a Ctrl-Z end.
+  using namespace std::string_literals;
+  const std::string text = "  input , A.SCN\r\n\t\tre\0port\t ,\"a, b\"  ,x\ny\r\n\"open\x1azz"s;
+  ItemReader reader(text);
+  std::vector<std::string> stretches;
+  while (std::optional<std::string> item = reader.ReadItem()) {
+    const ItemSpan span = reader.span();
+    ASSERT_LE(span.begin, span.end);
+    stretches.push_back(text.substr(span.begin, span.end - span.begin));
+  }
+  const std::vector<std::string> expected = {"input",    "A.SCN", std::string("re\0port\t", 8),
+                                             "\"a, b\"", "x\ny",  "\"open"};
+  EXPECT_EQ(stretches, expected);
+}
+
 // A file handed out a few bytes at a time, so that items and line ends straddle the blocks.
 ItemReader::Source Trickle(std::string_view data, size_t step, size_t* handedOut = nullptr) {
   return [data, step, handedOut](std::span<char> out) mutable {
@@ -113,6 +129,7 @@ TEST(ReadItemTest, BlockByBlockReadsWhatTheWholeFileHolds) {
         ASSERT_EQ(item, expected) << text << " in steps of " << step;
         if (!item) break;
         EXPECT_EQ(blocks.line(), whole.line()) << *item << " in steps of " << step;
+        EXPECT_EQ(blocks.span(), whole.span()) << *item << " in steps of " << step;
       }
       EXPECT_EQ(blocks.SawBareLineFeed(), whole.SawBareLineFeed()) << text;
       EXPECT_EQ(blocks.LinesRead(), whole.LinesRead()) << text;

@@ -49,25 +49,25 @@ class PosixNamesTest : public ::testing::Test {
 // behind the file system's back stays unseen, one the run makes is found in any spelling.
 TEST_F(PosixNamesTest, ADirectoryScannedOnceKeepsTheRunsOwnEntries) {
   Make("Old.txt");
-  EXPECT_EQ(fs_.Resolve(Path("new.txt")), Path("new.txt"));
+  EXPECT_EQ(fs_.ResolvedName(Path("new.txt")), Path("new.txt"));
   Make("LATE.TXT");
-  EXPECT_EQ(fs_.Resolve(Path("late.txt")), Path("late.txt"));
+  EXPECT_EQ(fs_.ResolvedName(Path("late.txt")), Path("late.txt"));
   EXPECT_EQ(fs_.Lookup(Path("late.txt")), EntryKind::kNone);
-  EXPECT_EQ(fs_.Resolve(Path("OLD.TXT")), Path("Old.txt"));
+  EXPECT_EQ(fs_.ResolvedName(Path("OLD.TXT")), Path("Old.txt"));
   // Made by the run: created in place, replaced whole, removed.
   std::unique_ptr<File> report;
   ASSERT_EQ(fs_.Open(Path("Report.RPT"), OpenMode::kReplace, &report), FileError::kNone);
-  EXPECT_EQ(fs_.Resolve(Path("REPORT.rpt")), Path("Report.RPT"));
+  EXPECT_EQ(fs_.ResolvedName(Path("REPORT.rpt")), Path("Report.RPT"));
   EXPECT_EQ(fs_.Lookup(Path("report.rpt")), EntryKind::kFile);
   ASSERT_EQ(Write("Made.BIN", "made"), FileError::kNone);
-  EXPECT_EQ(fs_.Resolve(Path("made.bin")), Path("Made.BIN"));
+  EXPECT_EQ(fs_.ResolvedName(Path("made.bin")), Path("Made.BIN"));
   EXPECT_EQ(Read("MADE.bin"), "made");
   ASSERT_EQ(fs_.Remove(Path("old.txt")), FileError::kNone);
   EXPECT_EQ(fs_.Lookup(Path("OLD.TXT")), EntryKind::kNone);
-  EXPECT_EQ(fs_.Resolve(Path("old.txt")), Path("old.txt"));
+  EXPECT_EQ(fs_.ResolvedName(Path("old.txt")), Path("old.txt"));
   // After a wait for the user's answer the directory is looked at again.
   fs_.ForgetNames();
-  EXPECT_EQ(fs_.Resolve(Path("late.txt")), Path("LATE.TXT"));
+  EXPECT_EQ(fs_.ResolvedName(Path("late.txt")), Path("LATE.TXT"));
   EXPECT_EQ(fs_.Lookup(Path("late.txt")), EntryKind::kFile);
 }
 
@@ -95,8 +95,8 @@ TEST_F(PosixNamesTest, AShortNameInALargeDirectoryResolvesAsAScanWould) {
   };
   for (const Case& c : cases) {
     PosixFileSystem fresh;
-    EXPECT_EQ(fresh.Resolve(Path(c.asked)), Path(c.resolved)) << c.asked;
-    EXPECT_EQ(fs_.Resolve(Path(c.asked)), Path(c.resolved)) << c.asked;
+    EXPECT_EQ(fresh.ResolvedName(Path(c.asked)), Path(c.resolved)) << c.asked;
+    EXPECT_EQ(fs_.ResolvedName(Path(c.asked)), Path(c.resolved)) << c.asked;
   }
 }
 

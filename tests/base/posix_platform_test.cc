@@ -75,7 +75,17 @@ TEST_F(PosixPlatformTest, ResolvePathMatchesComponentsRegardlessOfCase) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResolvePath(dir_ + "\\" + c.name), Path(c.resolved)) << c.name;
+    EXPECT_EQ(fs_.ResolvedName(dir_ + "\\" + c.name), Path(c.resolved)) << c.name;
   }
+}
+
+// A relative name leads from the working directory the process has, a physical path.
+TEST_F(PosixPlatformTest, AbsoluteNamesStartFromTheWorkingDirectory) {
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(fs_.WorkingDirectory(), here);
+  EXPECT_EQ(fs_.AbsoluteName("no-such.txt"), here + "/no-such.txt");
+  MakeDirectory("Sub");
+  EXPECT_EQ(fs_.AbsoluteName(dir_ + "/sub/./NEW.TXT"), Path("Sub/NEW.TXT"));
 }
 
 TEST_F(PosixPlatformTest, OpenFindsReplacesAndCreatesByTheResolvedName) {
@@ -357,16 +367,16 @@ TEST_F(PosixPlatformTest, SameFile) {
 // forgets what it knew; whatever the run itself creates, removes or renames into place is.
 TEST_F(PosixPlatformTest, ResolutionsFollowTheRunsOwnChanges) {
   Make("Old.txt", "x");
-  EXPECT_EQ(fs_.Resolve(Path("late.txt")), Path("late.txt"));
+  EXPECT_EQ(fs_.ResolvedName(Path("late.txt")), Path("late.txt"));
   Make("LATE.TXT");
-  EXPECT_EQ(fs_.Resolve(Path("late.txt")), Path("late.txt"));
+  EXPECT_EQ(fs_.ResolvedName(Path("late.txt")), Path("late.txt"));
   // After a wait for the user anything may have changed.
   fs_.ForgetNames();
-  EXPECT_EQ(fs_.Resolve(Path("late.txt")), Path("LATE.TXT"));
+  EXPECT_EQ(fs_.ResolvedName(Path("late.txt")), Path("LATE.TXT"));
 
-  EXPECT_EQ(fs_.Resolve(Path("old.txt")), Path("Old.txt"));
+  EXPECT_EQ(fs_.ResolvedName(Path("old.txt")), Path("Old.txt"));
   ASSERT_EQ(fs_.Remove(Path("OLD.TXT")), FileError::kNone);
-  EXPECT_EQ(fs_.Resolve(Path("old.txt")), Path("old.txt"));
+  EXPECT_EQ(fs_.ResolvedName(Path("old.txt")), Path("old.txt"));
   EXPECT_EQ(fs_.Lookup(Path("old.txt")), EntryKind::kNone);
 
   const std::string text = "bytes";
@@ -380,19 +390,19 @@ TEST_F(PosixPlatformTest, ResolutionsFollowTheRunsOwnChanges) {
         Create{"OUT.SCN", OpenMode::kWhole}}) {
     std::string asked = c.made;
     for (char& ch : asked) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(fs_.Resolve(Path(asked)), Path(asked));
+    EXPECT_EQ(fs_.ResolvedName(Path(asked)), Path(asked));
     EXPECT_EQ(fs_.Lookup(Path(asked)), EntryKind::kNone);
     std::unique_ptr<File> file;
     ASSERT_EQ(fs_.Open(Path(c.made), c.mode, &file), FileError::kNone);
     ASSERT_EQ(file->WriteAt(0, bytes), FileError::kNone);
     ASSERT_EQ(file->Close(), FileError::kNone);
-    EXPECT_EQ(fs_.Resolve(Path(asked)), Path(c.made)) << c.made;
+    EXPECT_EQ(fs_.ResolvedName(Path(asked)), Path(c.made)) << c.made;
     EXPECT_EQ(fs_.Lookup(Path(asked)), EntryKind::kFile) << c.made;
     EXPECT_TRUE(fs_.SameFile(Path(asked), Path(c.made))) << c.made;
   }
-  EXPECT_EQ(fs_.Resolve(Path("export.dat")), Path("export.dat"));
+  EXPECT_EQ(fs_.ResolvedName(Path("export.dat")), Path("export.dat"));
   ASSERT_EQ(fs_.ReplaceWhole(Path("Export.DAT"), bytes), FileError::kNone);
-  EXPECT_EQ(fs_.Resolve(Path("export.dat")), Path("Export.DAT"));
+  EXPECT_EQ(fs_.ResolvedName(Path("export.dat")), Path("Export.DAT"));
   EXPECT_EQ(Read("Export.DAT"), "bytes");
 }
 

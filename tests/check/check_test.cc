@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/items.h"
 #include "base/posix_platform.h"
 #include "driver/run_vek.h"
 #include "fuzz/fuzz_targets.h"
@@ -228,6 +229,91 @@ TEST(CheckTest, FindingsOfSmallCommandFiles) {
   }
 }
 
+// Where each finding points for an editor: its item, what the item is meant to be, a second
+// place with what stands there, and the topic a client treats apart.
+struct Pointed {
+  int line;
+  std::string item{};  // the bytes of its item; empty for its line as a whole
+  std::string replacement{};
+  std::string related{};  // the bytes of the second place, and what it is
+  std::string relatedText{};
+  CheckTopic topic = CheckTopic::kItems;
+  bool operator==(const Pointed&) const = default;
+};
+
+void PrintTo(const Pointed& p, std::ostream* out) {
+  *out << p.line << " '" << p.item << "' '" << p.replacement << "' '" << p.related << "' '"
+       << p.relatedText << "' " << static_cast<int>(p.topic);
+}
+
+std::vector<Pointed> PointedFindings(MemoryFileSystem& fs, const std::string& text,
+                                     FileLookups lookups = FileLookups::kMade) {
+  std::vector<Pointed> pointed;
+  for (const CheckFinding& f : CheckCommandFile(fs, "JOBS.DAT", text, lookups)) {
+    auto bytes = [&](size_t begin, size_t end) { return text.substr(begin, end - begin); };
+    pointed.push_back({f.line, bytes(f.begin, f.end), f.replacement,
+                       f.related.line == 0 ? "" : bytes(f.related.begin, f.related.end),
+                       f.relatedText, f.topic});
+  }
+  return pointed;
+}
+
+TEST(CheckTest, FindingsPointAtTheirItems) {
+  MemoryFileSystem fs;
+  AddFiles(fs);
+  const std::string text =
+      "* recolour, center\r\n"
+      "input, A.SCN ,output,A.SCN\r\n"
+      "  colour,12,4 ,8\r\n"
+      "report\r\nindir,SUB\r\nfind,lenght,1\r\nline\r\nx,\"12abc\"\r\nimport,Y.EXP,9\r\n"
+      "report\r\nlnie\nmore\r\nEND\r\n";
+  const std::vector<Pointed> expected = {
+      {1, "center", "", "* recolour", "the comment begins here"},
+      {3, "colour", "color"},
+      {3, "12,4 ,8"},
+      {4, "report", "", "output", "the created file is named here"},
+      {5, "indir", "", "report", "'report' opens the files here"},
+      {7, "line", "", "find", "the criterion is set here"},
+      {8, "\"12abc\""},
+      {9, "Y.EXP"},
+      {10, "report", "", "report", "the report is done here"},
+      {11, "", "", "", "", CheckTopic::kLineEnds},
+  };
+  EXPECT_EQ(PointedFindings(fs, text), expected);
+  EXPECT_EQ(PointedFindings(fs, "input,A.SCN,output,B.SCN,report\r\ncolor,12,4\r\nline\r\nEND"),
+            (std::vector<Pointed>{{2, "color", "", "line", "the next instruction"}}));
+  EXPECT_EQ(PointedFindings(fs, "report\r\nEnd"),
+            (std::vector<Pointed>{{2, "", "", "", "", CheckTopic::kNoEnd}, {2, "End"}}));
+}
+
+TEST(CheckTest, WithoutLookupsEveryFileNamedIsThere) {
+  MemoryFileSystem fs;
+  const std::string text = CommandFile({"outdir,OUT", "input,A.SCN", "output,SUB\\B.SCN", "report",
+                                        "lib,HANGAR.LIB", "output,a.scn", "save"});
+  const std::vector<Pointed> expected = {
+      {7, "save", "", "output", "the created file is named here"},
+  };
+  EXPECT_EQ(PointedFindings(fs, text, FileLookups::kNone), expected);
+  EXPECT_EQ(PointedFindings(fs, text).size(), 3u);
+}
+
+TEST(CheckTest, AnItemTooLongToKeepIsFoundWhereItBegins) {
+  MemoryFileSystem fs;
+  AddFiles(fs);
+  const std::string tooLong(kMaxItemBytes + 1, 'x');
+  const CheckResult before = Check(fs, "report\r\n\"" + tooLong + "\"\r\nEND\r\n");
+  EXPECT_EQ(before.output,
+            "JOBS.DAT:2: error: an item longer than 64 KiB begins here: the run stops with \"Out "
+            "of memory\" before any instruction\n"
+            "JOBS.DAT: 1 error, 0 warnings\n");
+  EXPECT_EQ(before.status, 1);
+  // After END the run reads nothing, however long.
+  const CheckResult after = Check(fs, "input,A.SCN,output,B.SCN,report\r\nEND\r\n" + tooLong);
+  EXPECT_EQ(after.output,
+            "JOBS.DAT:3: note: the items after 'END' are ignored\n"
+            "JOBS.DAT: 0 errors, 0 warnings\n");
+}
+
 TEST(CheckTest, NotesAloneLeaveTheStatusAtZero) {
   MemoryFileSystem fs;
   AddFiles(fs);
@@ -258,12 +344,30 @@ TEST(CheckTest, TheOptionNamesTheFileAsForARunAndRunsNothing) {
   fs.AddFile("jobs.dat", "input,A.SCN,output,B.SCN,report\r\nlnie\r\nEND\r\n");
   const testing::RunResult r = testing::RunArguments(fs, {"--check", "jobs.txt", "more"});
   EXPECT_EQ(r.status, 1);
+  // Named as the file is on disk.
   EXPECT_EQ(r.console,
-            "JOBS.DAT:2: warning: 'lnie' is no keyword and will be taken as a comment; did you "
+            "jobs.dat:2: warning: 'lnie' is no keyword and will be taken as a comment; did you "
             "mean 'line'?\n"
-            "JOBS.DAT: 0 errors, 1 warning\n");
+            "jobs.dat: 0 errors, 1 warning\n");
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(fs.FileNames(), (std::vector<std::string>{"A.SCN", "SUB/A.SCN", "jobs.dat"}));
+}
+
+// Every finding, the summary and the command that mends the file name the command file as it is
+// on disk, each directory as it resolved, never the upper-cased name the command line gives.
+TEST(CheckTest, FindingsNameTheCommandFileAsItIsOnDisk) {
+  MemoryFileSystem fs;
+  fs.AddFile("jobs/field01/FIELD01.DAT", "* a\n* b\r\nEND\r\n");
+  const testing::RunResult r = testing::RunArguments(fs, {"--check", "jobs/field01/field01"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console,
+            "jobs/field01/FIELD01.DAT:1: warning: this line ends with LF alone; lines of a command "
+            "file must end with CR LF, else the items on either side of the LF run together; mend "
+            "the file with: sed -i 's/\\r*$/\\r/' jobs/field01/FIELD01.DAT\n"
+            "jobs/field01/FIELD01.DAT: 0 errors, 1 warning\n");
+  const testing::RunResult missing = testing::RunArguments(fs, {"--check", "jobs/field01/other"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.console, "jobs/field01/OTHER.DAT: error: File not found\n");
 }
 
 // The command is one the shell takes with the file's name as one word, whatever the name holds.
@@ -342,6 +446,8 @@ class WatchingFileSystem : public FileSystem {
   }
   bool SameFile(std::string_view a, std::string_view b) override { return inner.SameFile(a, b); }
   EntryKind Lookup(std::string_view name) override { return inner.Lookup(name); }
+  std::string ResolvedName(std::string_view name) override { return inner.ResolvedName(name); }
+  std::string WorkingDirectory() override { return inner.WorkingDirectory(); }
 
   MemoryFileSystem inner;
   std::vector<std::string> opened;
@@ -389,8 +495,8 @@ TEST(CheckTest, ARealDirectoryWithoutTheSceneryStaysAsItWas) {
   PosixFileSystem files;
   Platform platform{console, files};
   EXPECT_EQ(RunCheck(platform, at + "JOBS.DAT"), 1);
-  EXPECT_EQ(console.output, at + "JOBS.DAT:5: error: 'report' cannot find the source file '" + at +
-                                "FIELD.SCN'\n" + at + "JOBS.DAT: 1 error, 0 warnings\n");
+  EXPECT_EQ(console.output, at + "jobs.dat:5: error: 'report' cannot find the source file '" + at +
+                                "FIELD.SCN'\n" + at + "jobs.dat: 1 error, 0 warnings\n");
   EXPECT_EQ(DirectoryContents(directory), before);
 }
 

@@ -73,5 +73,23 @@ TEST_F(BinaryTest, AScriptLearnsFromTheStatusWhetherTheSaveHappened) {
   EXPECT_EQ(RunProgram({"-h"}).exitStatus, 0);
 }
 
+TEST_F(BinaryTest, StandardErrorNamesFilesAsTheyAreOnDisk) {
+  std::filesystem::create_directories(dir_ / "jobs/field01");
+  dir_.Write("jobs/field01/FIELD01.DAT", "input,Jobs\\Field01\\A.SCN,output,B.SCN,report,END\r\n");
+  ProcessResult r = RunProgram({"jobs/field01/field01"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.errors,
+            "vek: jobs/field01/FIELD01.DAT:1: report: jobs/field01/A.SCN: no such file\n");
+  EXPECT_NE(r.output.find(" Attempting to open JOBS/FIELD01/FIELD01.DAT (DAT file)\r\n"),
+            std::string::npos)
+      << r.output;
+  ProcessResult check = RunProgram({"--check", "jobs/field01/field01"});
+  EXPECT_EQ(check.exitStatus, 1);
+  EXPECT_EQ(check.output,
+            "jobs/field01/FIELD01.DAT:1: error: 'report' cannot find the source file "
+            "'Jobs\\Field01\\A.SCN'\n"
+            "jobs/field01/FIELD01.DAT: 1 error, 0 warnings\n");
+}
+
 }  // namespace
 }  // namespace vek

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
 #include "driver/run_vek.h"
 #include "driver/usage.h"
 #include "testkit/harness.h"
@@ -54,7 +55,7 @@ TEST(CommandLineTest, WordsInFileLookedForStatusAndFirstErrorLine) {
     std::string firstError;
   };
   const std::string help(HelpText());
-  const std::string version(VersionText());
+  const std::string version = VersionText("vek");
   const Case cases[] = {
       {{"JOBS"}, "JOBS.DAT", "", 0, ""},
       {{"jobs.txt", "second"}, "JOBS.DAT", "", 0, ""},
@@ -85,6 +86,25 @@ TEST(CommandLineTest, WordsInFileLookedForStatusAndFirstErrorLine) {
       {{"-"}, "", "", 2, "vek: unknown option '-'"},
       {{"--help", "-x"}, "", "", 2, "vek: unknown option '-x'"},
       {{"--check"}, "", "", 2, "vek: --check needs the name of a command file"},
+      {{"--depfile", "JOBS.d", "--deptarget", "all", "JOBS"}, "JOBS.DAT", "", 0, ""},
+      // The value is the next argument, whatever it holds.
+      {{"--depfile", "--yes", "JOBS"}, "JOBS.DAT", "", 0, ""},
+      {{"JOBS", "--depfile"},
+       "",
+       "",
+       2,
+       "vek: '--depfile' after the command file's name; options go before it"},
+      {{"--depfile"}, "", "", 2, "vek: --depfile needs a file name"},
+      {{"--depfile", "", "JOBS"}, "", "", 2, "vek: --depfile needs a file name"},
+      {{"--depfile", "JOBS.d", "--deptarget"}, "", "", 2, "vek: --deptarget needs a target name"},
+      {{"--deptarget", "all", "JOBS"}, "", "", 2, "vek: --deptarget needs --depfile"},
+      {{"--depfile", "JOBS.d", "--check", "JOBS"},
+       "",
+       "",
+       2,
+       "vek: --depfile does not go with --check"},
+      {{"--help", "--depfile", "JOBS.d"}, "", "", 2, "vek: --depfile does not go with --help"},
+      {{"--depfile", "JOBS.d", "-V"}, "", "", 2, "vek: --depfile does not go with --version"},
       {{}, "", kNoArgument, 2, "vek: no command file was named"},
       {{"--"}, "", kNoArgument, 2, "vek: no command file was named"},
       {{"--verbose", ""}, "", kNoArgument, 2, "vek: no command file was named"},
@@ -122,12 +142,18 @@ TEST(CommandLineTest, WordsInFileLookedForStatusAndFirstErrorLine) {
 }
 
 TEST(CommandLineTest, AUsageErrorOpensNoFile) {
-  MemoryFileSystem fs;
-  fs.AddFile("JOBS.DAT", "input,A.SCN,output,B.SCN,report\r\nEND\r\n");
-  const RunResult r = RunArguments(fs, {"JOBS", "--check"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.console, "");
-  EXPECT_EQ(fs.FileNames(), std::vector<std::string>{"JOBS.DAT"});
+  for (const auto& args :
+       {std::vector<std::string_view>{"JOBS", "--check"},
+        std::vector<std::string_view>{"--depfile", "JOBS.DAT", "--check", "JOBS"}}) {
+    MemoryFileSystem fs;
+    fs.AddFile("JOBS.DAT", "input,A.SCN,output,B.SCN,report\r\nEND\r\n");
+    ScriptedConsole console;
+    Platform platform{console, fs};
+    EXPECT_EQ(RunVek(platform, std::span<const std::string_view>(args)), 2);
+    EXPECT_EQ(console.output, "");
+    EXPECT_EQ(fs.FileNames(), std::vector<std::string>{"JOBS.DAT"});
+    EXPECT_EQ(fs.FileText("JOBS.DAT"), "input,A.SCN,output,B.SCN,report\r\nEND\r\n");
+  }
 }
 
 TEST(CommandLineTest, OptionsReachTheRun) {

@@ -43,6 +43,14 @@ class CountingFileSystem : public FileSystem {
     ++requests;
     return inner.Lookup(name);
   }
+  std::string ResolvedName(std::string_view name) override {
+    ++requests;
+    return inner.ResolvedName(name);
+  }
+  std::string WorkingDirectory() override {
+    ++requests;
+    return inner.WorkingDirectory();
+  }
   MemoryFileSystem inner;
   int requests = 0;
 };

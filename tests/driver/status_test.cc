@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/run_vek.h"
+#include "run/diagnostics.h"
 #include "scenery/layout.h"
 #include "testkit/builder.h"
 #include "testkit/harness.h"
@@ -37,7 +38,7 @@ std::string Job(std::initializer_list<std::string_view> items) {
 }
 
 RunResult RunText(MemoryFileSystem& fs, std::string_view text,
-                  std::initializer_list<std::string_view> options = {},
+                  const std::vector<std::string_view>& options = {},
                   ScriptedConsole* console = nullptr) {
   fs.AddFile("A.SCN", Source());
   fs.AddFile("JOBS.DAT", text);
@@ -52,6 +53,20 @@ RunResult RunText(MemoryFileSystem& fs, std::string_view text,
   result.errors = out.errors;
   return result;
 }
+
+std::string Summary(const std::vector<std::string>& classes, const std::string& last,
+                    const std::string& commandFile = "JOBS.DAT") {
+  std::string text;
+  for (const std::string& line : classes) text += "vek: " + commandFile + ": " + line + "\n";
+  return text + "vek: " + commandFile + ": " + last + "\n";
+}
+
+const std::vector<std::string> kNoChanges = {
+    "navaid: 0 changed, 0 added, 0 deleted",   "polygon: 0 changed, 0 added, 0 deleted",
+    "river: 0 changed, 0 added, 0 deleted",    "road: 0 changed, 0 added, 0 deleted",
+    "line: 0 changed, 0 added, 0 deleted",     "runway: 0 changed, 0 added, 0 deleted",
+    "mountain: 0 changed, 0 added, 0 deleted", "gate: 0 changed, 0 added, 0 deleted",
+    "building: 0 changed, 0 added, 0 deleted"};
 
 TEST(StopDiagnosticTest, EveryStopNamesLineInstructionFileAndCause) {
   struct Case {
@@ -113,6 +128,52 @@ TEST(StopDiagnosticTest, MissingCommandFile) {
   EXPECT_EQ(r.errors, "vek: W.D/JOBS.DAT: no such directory\n");
 }
 
+// Lines on standard error name each file as it is on disk, every directory as it resolved, so
+// that an editor can jump to it; the console keeps the names as the run spells them.
+TEST(StopDiagnosticTest, NamesFilesAsTheyAreOnDisk) {
+  struct Case {
+    std::vector<std::string_view> options;
+    std::string items;
+    std::function<void(MemoryFileSystem&)> setUp;
+    std::string errors;
+  };
+  const std::string place = "vek: jobs/field01/FIELD01.DAT:";
+  const auto nothing = [](MemoryFileSystem&) {};
+  const Case cases[] = {
+      {{},
+       "import,Jobs\\Field01\\X.EXP,5",
+       nothing,
+       place + "3: import: jobs/field01/X.EXP: no such file\n"},
+      {{},
+       "",
+       [](MemoryFileSystem& fs) { fs.LimitSize("jobs/field01/FIELD01.RPT", 10); },
+       place + "4: end of run: jobs/field01/FIELD01.RPT: disk full\n"},
+      {{"--verbose"},
+       "save",
+       nothing,
+       Summary(kNoChanges, "created jobs/NEW.SCN (" + std::to_string(Source().size()) + " bytes)",
+               "jobs/field01/FIELD01.DAT")},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.AddFile("jobs/field.scn", Source());
+    fs.AddFile("jobs/new.scn", "an earlier created file");
+    fs.AddFile("jobs/field01/FIELD01.DAT",
+               CommandFile({"input,JOBS\\FIELD.SCN,output,JOBS\\NEW.SCN", "report", c.items}));
+    c.setUp(fs);
+    std::vector<std::string_view> args = c.options;
+    args.push_back("jobs/field01/field01");
+    ScriptedConsole console;
+    Platform platform{console, fs};
+    RunVek(platform, std::span<const std::string_view>(args));
+    EXPECT_EQ(console.errors, c.errors);
+    EXPECT_THAT(console.output,
+                HasSubstr(" Attempting to open JOBS/FIELD01/FIELD01.DAT (DAT file)"));
+    EXPECT_THAT(console.output,
+                HasSubstr(" Attempting to open JOBS/FIELD01/FIELD01.RPT (report file)"));
+  }
+}
+
 // Standard error and standard output in one stream, as "2>&1" joins them.
 class JoinedConsole : public ScriptedConsole {
  public:
@@ -144,13 +205,15 @@ TEST(StrictTest, EverySkipOrRefusalLeavesTheRunDoneInPart) {
       {{"find", "number", "1", "poly"},
        "vek: JOBS.DAT:9: poly: element 1 of class 2 was altered before (instruction skipped)"},
       {{"delete", "4", "1", "setrange", "4", "1", "100"},
-       "vek: JOBS.DAT:9: setrange: element too short: 0 bytes, 9 needed (instruction skipped)"},
+       "vek: JOBS.DAT:9: setrange: element 1 of class 4 too short: 0 bytes, 9 needed "
+       "(instruction skipped)"},
       {{"report"}, "vek: JOBS.DAT:6: report: report already done (instruction skipped)"},
       {{"find", "color", "7", "color", "300", "4", "8", "line"},
-       "vek: JOBS.DAT:13: line: value 300 is over 255 or under 0 (instruction skipped)"},
+       "vek: JOBS.DAT:13: line: element 1 of class 5: value 300 is over 255 or under 0 "
+       "(instruction skipped)"},
       {{"setrange", "5", "1", "40000"},
-       "vek: JOBS.DAT:6: setrange: value 40000 is over 32767 or under -32768 (instruction "
-       "skipped)"},
+       "vek: JOBS.DAT:6: setrange: element 1 of class 5: value 40000 is over 32767 or under "
+       "-32768 (instruction skipped)"},
       {{"rwyne", "300", "atis"},
        "vek: JOBS.DAT:8: atis: value 300 is over 255 or under 0 (instruction skipped)"},
       {{"freq", "1-5.00", "com"},
@@ -172,6 +235,21 @@ TEST(StrictTest, EverySkipOrRefusalLeavesTheRunDoneInPart) {
     EXPECT_EQ(strict.console, plain.console) << c.error;
     EXPECT_EQ(strictFs.FileText("JOBS.RPT"), plainFs.FileText("JOBS.RPT")) << c.error;
   }
+}
+
+TEST(StrictTest, AValueRefusedForEachElementNamesIt) {
+  MemoryFileSystem fs;
+  fs.AddFile("A.SCN",
+             SceneryBuilder().Line(7, {{0, 0}, {9, 0}}, {}).Line(7, {{0, 0}, {0, 9}}, {}).Build());
+  fs.AddFile("JOBS.DAT", CommandFile({"input,A.SCN,output,B.SCN,report", "find,color,7",
+                                      "color,12,4,256", "line"}));
+  const RunResult r = RunArguments(fs, {"--strict", "JOBS"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.errors,
+            "vek: JOBS.DAT:4: line: element 1 of class 5: value 256 is over 255 or under 0 "
+            "(instruction skipped)\n"
+            "vek: JOBS.DAT:4: line: element 2 of class 5: value 256 is over 255 or under 0 "
+            "(instruction skipped)\n");
 }
 
 TEST(StrictTest, SilentRefusalsAndSuccessesStayDone) {
@@ -204,13 +282,23 @@ TEST(SaveQuestionTest, AnsweredByYesByTheUserOrNotAtAll) {
     std::string afterQuestion;  // the console after the question, up to the next line
     bool created;
     size_t unread;  // answers left unread
+    std::string errors;
   };
+  const std::string declined =
+      "vek: JOBS.DAT:9: save: the deletions were not confirmed at the save question\n";
   const Case cases[] = {
-      {"--yes reads nothing", {"--yes"}, {"n"}, 0, "y\r\n Attempting to open B.SCN", true, 1},
-      {"typed y", {}, {"y"}, 0, "\r\n Attempting to open B.SCN", true, 0},
-      {"typed n", {}, {"n"}, 3, "\r\n SAVE aborted by user\r\n", false, 0},
-      {"end of input", {}, {}, 3, "\r\n SAVE aborted by user\r\n", false, 0},
-      {"end of input, strict", {"--strict"}, {}, 3, "\r\n SAVE aborted by user\r\n", false, 0},
+      {"--yes reads nothing", {"--yes"}, {"n"}, 0, "y\r\n Attempting to open B.SCN", true, 1, ""},
+      {"typed y", {}, {"y"}, 0, "\r\n Attempting to open B.SCN", true, 0, ""},
+      {"typed n", {}, {"n"}, 3, "\r\n SAVE aborted by user\r\n", false, 0, declined},
+      {"end of input", {}, {}, 3, "\r\n SAVE aborted by user\r\n", false, 0, declined},
+      {"end of input, strict",
+       {"--strict"},
+       {},
+       3,
+       "\r\n SAVE aborted by user\r\n",
+       false,
+       0,
+       declined},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
@@ -227,7 +315,7 @@ TEST(SaveQuestionTest, AnsweredByYesByTheUserOrNotAtAll) {
         << c.what;
     EXPECT_EQ(fs.Exists("B.SCN"), c.created) << c.what;
     EXPECT_EQ(console.answers.size(), c.unread) << c.what;
-    EXPECT_EQ(console.errors, "") << c.what;
+    EXPECT_EQ(console.errors, c.errors) << c.what;
   }
 }
 
@@ -239,18 +327,63 @@ TEST(SaveQuestionTest, YesWithoutDeletionsAsksNothing) {
   EXPECT_EQ(fs.FileBytes("B.SCN"), Source());
 }
 
-std::string Summary(const std::vector<std::string>& classes, const std::string& last) {
-  std::string text;
-  for (const std::string& line : classes) text += "vek: JOBS.DAT: " + line + "\n";
-  return text + "vek: JOBS.DAT: " + last + "\n";
+// A script that sees a status other than 0 finds the reason on standard error, in the form of
+// the other lines there.
+TEST(StatusTest, EveryStatusButZeroSaysWhy) {
+  const std::string declined =
+      "vek: JOBS.DAT:9: save: the deletions were not confirmed at the save question\n";
+  std::string items500;
+  for (int i = 0; i < 500; ++i) items500 += "center\r\n";
+  struct Case {
+    std::string what;
+    std::vector<std::string_view> options;
+    std::string text;
+    std::deque<std::string> answers;
+    int status;
+    std::string errors;  // the whole of standard error; for --verbose its first line
+  };
+  const Case cases[] = {
+      {"done", {}, Job({"save"}), {}, 0, ""},
+      {"stopped",
+       {},
+       Job({"import", "X.EXP", "5"}),
+       {},
+       1,
+       "vek: JOBS.DAT:6: import: X.EXP: no such file\n"},
+      {"declined", {}, Job({"delete", "4", "1", "save"}), {"n"}, 3, declined},
+      {"end of input", {}, Job({"delete", "4", "1", "save"}), {}, 3, declined},
+      {"declined, strict", {"--strict"}, Job({"delete", "4", "1", "save"}), {}, 3, declined},
+      {"declined, verbose", {"--verbose"}, Job({"delete", "4", "1", "save"}), {}, 3, declined},
+      {"more than 499 items",
+       {},
+       items500 + "END\r\n",
+       {},
+       3,
+       "vek: JOBS.DAT:500: more than 499 items before END; no instruction was carried out\n"},
+      {"strict skip",
+       {"--strict"},
+       Job({"delete", "12", "1"}),
+       {},
+       3,
+       "vek: JOBS.DAT:6: delete: no element class 12 (instruction skipped)\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    ScriptedConsole console;
+    console.answers = c.answers;
+    const RunResult r = RunText(fs, c.text, c.options, &console);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    const std::string& errors = r.errors;
+    if (c.options == std::vector<std::string_view>{"--verbose"}) {
+      EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), c.errors) << c.what;
+      // Said once: the summary's last line does not say it again.
+      EXPECT_EQ(errors.find(kSaveNotConfirmed), errors.rfind(kSaveNotConfirmed)) << errors;
+      EXPECT_THAT(errors, ::testing::EndsWith("vek: JOBS.DAT: no created file written\n"));
+    } else {
+      EXPECT_EQ(errors, c.errors) << c.what;
+    }
+  }
 }
-
-const std::vector<std::string> kNoChanges = {
-    "navaid: 0 changed, 0 added, 0 deleted",   "polygon: 0 changed, 0 added, 0 deleted",
-    "river: 0 changed, 0 added, 0 deleted",    "road: 0 changed, 0 added, 0 deleted",
-    "line: 0 changed, 0 added, 0 deleted",     "runway: 0 changed, 0 added, 0 deleted",
-    "mountain: 0 changed, 0 added, 0 deleted", "gate: 0 changed, 0 added, 0 deleted",
-    "building: 0 changed, 0 added, 0 deleted"};
 
 TEST(VerboseTest, SummaryOfEachClassAndTheCreatedFile) {
   MemoryFileSystem fs;
@@ -279,8 +412,8 @@ TEST(VerboseTest, WhyNoCreatedFileWasWritten) {
   };
   const Case cases[] = {
       {Job({}), "no created file written: no save instruction was carried out", 0},
-      {Job({"delete", "4", "1", "save"}),
-       "no created file written: the deletions were not confirmed at the save question", 3},
+      // The save's own line says why, once (see EveryStatusButZeroSaysWhy).
+      {Job({"delete", "4", "1", "save"}), "no created file written", 3},
       {Job({"save", "delete", "70000", "1"}), "", 1},
       {Job({"delete", "70000", "1", "save"}), "no created file written: the run stopped", 1},
   };

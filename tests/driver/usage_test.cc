@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "run/run.h"
-
 namespace vek {
 namespace {
 
@@ -30,24 +28,11 @@ TEST(UsageTest, HelpFitsInFortyLines) {
 
 TEST(UsageTest, HelpNamesEveryOptionAndStatus) {
   const std::string help(HelpText());
-  for (const char* text :
-       {"--yes", "--strict", "--verbose", "--check", "-h, --help", "-V, --version",
-        "Exit status: 0 done", "1 stopped", "2 usage error", "3 done in part", "\"Interrupted\""}) {
+  for (const char* text : {"--yes", "--strict", "--verbose", "--check", "--depfile FILE",
+                           "--deptarget NAME", "-h, --help", "-V, --version", "Exit status: 0 done",
+                           "1 stopped", "2 usage error", "3 done in part", "\"Interrupted\""}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
-}
-
-TEST(UsageTest, VersionIsTheBannersNameAndVersionThenTheLicence) {
-  std::string_view version = VersionText();
-  ASSERT_FALSE(version.empty());
-  EXPECT_EQ(version.back(), '\n');
-  std::string_view first = version.substr(0, version.find('\n'));
-  std::string expected(" ");
-  expected.append(first).append("  ");
-  EXPECT_EQ(std::string(kBanner).rfind(expected, 0), 0u) << kBanner;
-  EXPECT_EQ(version.substr(first.size() + 1),
-            "Copyright (c) 2026 The VEK authors\n"
-            "Free software under the MIT License (see LICENSE); there is NO WARRANTY.\n");
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ constexpr Target kTargets[] = {
     {"items", FuzzCommandFile}, {"text", FuzzNumberText},          {"report", FuzzReportWalk},
     {"run", FuzzWholeRun},      {"library", FuzzLibraryPlacement}, {"import", FuzzImport},
     {"posix", FuzzPosixReads},  {"assemble", FuzzAssemble},
+#ifdef VEK_LSP
+    {"lsp", FuzzMessageReader},
+#endif
 };
 
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }

@@ -1,7 +1,7 @@
 // The dispatch table is the one list of keywords: the fuzz grammar and dictionary, the command
-// reference and the manual page must name exactly its keywords, so that a new instruction cannot
-// be left out of one of them, nor a removed one linger; the command reference's index gives each
-// keyword the argument items of its row.
+// reference, the manual page and the Vim syntax file must name exactly its keywords, so that a new
+// instruction cannot be left out of one of them, nor a removed one linger; the command
+// reference's index gives each keyword the argument items of its row.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -179,6 +179,25 @@ Names ManualKeywords() {
   return keywords;
 }
 
+// The alternatives of the syntax file's vekInstruction match: \%(outdir\|indir\|...\).
+Names SyntaxKeywords() {
+  Names keywords;
+  for (const std::string& line : SourceLines("editors/vim/syntax/vek.vim")) {
+    if (!line.starts_with("syntax match vekInstruction ")) continue;
+    const size_t open = line.find("\\zs\\%(");
+    const size_t close = line.find("\\)\\ze", open);
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::string_view list = std::string_view(line).substr(open + 6, close - open - 6);
+    for (size_t bar; (bar = list.find("\\|")) != std::string_view::npos;
+         list.remove_prefix(bar + 2)) {
+      keywords.emplace(list.substr(0, bar));
+    }
+    keywords.emplace(list);
+  }
+  EXPECT_FALSE(keywords.empty()) << "editors/vim/syntax/vek.vim has no vekInstruction match";
+  return keywords;
+}
+
 void ExpectTheTableKeywords(const Names& named, std::string_view where) {
   const Names table = TableKeywords();
   std::vector<std::string> missing;
@@ -221,6 +240,10 @@ TEST(KeywordListTest, FuzzDictionaryNamesTheTableKeywords) {
 
 TEST(KeywordListTest, CommandReferenceIndexNamesTheTableKeywords) {
   ExpectTheTableKeywords(ReferenceKeywords(), "the keyword index of docs/commands.md");
+}
+
+TEST(KeywordListTest, VimSyntaxNamesTheTableKeywords) {
+  ExpectTheTableKeywords(SyntaxKeywords(), "editors/vim/syntax/vek.vim");
 }
 
 TEST(KeywordListTest, CommandReferenceIndexGivesEveryKeywordTheArgumentsOfItsRow) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/program.h"
+#include "driver/run_vek.h"
 #include "testkit/builder.h"
 #include "testkit/memory_platform.h"
 #include "tools/dump_command.h"
@@ -27,8 +28,6 @@ TEST(ToolProgramTest, OutputToTheConsoleMessagesALineEach) {
     std::string errors;
   };
   const Case cases[] = {
-      {"map version", RunVekMap, {"-V"}, false, 0, "vek-map (VEK version 02)\n", ""},
-      {"dump version", RunVekDump, {"-V"}, false, 0, "vek-dump (VEK version 02)\n", ""},
       {"map usage error",
        RunVekMap,
        {"-x"},
@@ -75,6 +74,28 @@ TEST(ToolProgramTest, OutputToTheConsoleMessagesALineEach) {
     EXPECT_EQ(c.entry(platform, c.args), c.status);
     EXPECT_EQ(console.output, c.output);
     EXPECT_EQ(console.errors, c.errors);
+  }
+}
+
+// One --version for every program: its name and the version, then the copyright and licence.
+TEST(ToolProgramTest, EveryProgramShowsItsNameTheVersionAndTheLicence) {
+  const std::string licence =
+      "Copyright (c) 2026 The VEK authors\n"
+      "Free software under the MIT License (see LICENSE); there is NO WARRANTY.\n";
+  const ProgramEntry vek = [](Platform& platform, std::span<const std::string_view> args) {
+    return RunVek(platform, args);
+  };
+  const std::pair<ProgramEntry, std::string> programs[] = {
+      {vek, "vek"}, {RunVekMap, "vek-map"}, {RunVekDump, "vek-dump"}};
+  for (const auto& [entry, name] : programs) {
+    for (const std::string_view option : {"--version", "-V"}) {
+      MemoryFileSystem fs;
+      ScriptedConsole console;
+      Platform platform{console, fs};
+      EXPECT_EQ(entry(platform, std::span<const std::string_view>(&option, 1)), 0) << name;
+      EXPECT_EQ(console.output, name + " (VEK) 02\n" + licence);
+      EXPECT_EQ(console.errors, "");
+    }
   }
 }
 

@@ -53,12 +53,12 @@ struct DumpCommandTest : ::testing::Test {
 TEST_F(DumpCommandTest, DumpsTextAndJsonToStandardOutput) {
   const Outcome text = Run({"A.SCN"});
   EXPECT_EQ(text.status, 0);
-  EXPECT_THAT(text.out, StartsWith("# VEK scenery text"));
+  EXPECT_THAT(text.out, StartsWith("scenery  text of a scenery file"));
   EXPECT_THAT(text.out, HasSubstr("\n  element gate [8] #1  length 29  range 128  type 0  "));
   EXPECT_EQ(text.errors, "");
   // Header 50, chain 1's terminator at 50, the polygon at 51.
   EXPECT_THAT(Run({"--offsets", "A.SCN"}).out, HasSubstr("\n  element polygon [2] #1  at 51  "));
-  EXPECT_THAT(Run({"--json", "A.SCN"}).out, StartsWith("{\n  \"fileLength\": 116,\n"));
+  EXPECT_THAT(Run({"--json", "A.SCN"}).out, HasSubstr("\n  \"fileLength\": 116,\n"));
   EXPECT_EQ(Run({"--", "A.SCN"}).out, text.out);
 }
 
@@ -84,6 +84,66 @@ TEST_F(DumpCommandTest, AssemblesFromAFileOrStandardInputWithoutLeavingOtherFile
   const Outcome toOutput = Run({"--assemble", "T.TXT", "-"});
   EXPECT_EQ(toOutput.status, 0);
   EXPECT_EQ(Bytes(toOutput.out.begin(), toOutput.out.end()), scenery);
+}
+
+// The kind is the one the name's extension says; with another name, the one the bytes have. A
+// file that is not of its kind gets a message saying what is wrong with it.
+TEST_F(DumpCommandTest, TellsTheKindOfAFileByItsNameThenByItsBytes) {
+  const Bytes record = {0x3E, 0x0A, 0x00, 0x01, 0x02, 0x03, 0x04, 0x2C, 0x01, 0x05};
+  const Bytes library = LibraryObject(record, {{'N', 5}});
+  Bytes farPatch = library;
+  farPatch[13] = 90;  // the patch offset
+  Bytes shortRecord = record;
+  shortRecord.pop_back();
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    std::string said;  // the text's first word, or the message
+  };
+  const Case cases[] = {
+      {"HANGAR.LIB", library, "library"},
+      {"hangar.lib", library, "library"},
+      {"OBJECT", library, "library"},
+      {"BUILDING.EXP", record, "export"},
+      {"BUILDING.X", record, "export"},
+      {"DELETED.EXP", {}, "export"},
+      {"EMPTY", {}, "export"},
+      {"FIELD", scenery, "scenery"},
+      {"EMPTY.SCN", {}, "vek-dump: EMPTY.SCN: Bad source file request...\n"},
+      {"FIELD.LIB", scenery,
+       "vek-dump: FIELD.LIB: damaged library object file: the patch table offset 116 is out of "
+       "range\n"},
+      {"FAR.LIB", farPatch,
+       "vek-dump: FAR.LIB: damaged library object file: the patch offset 90 lies outside the "
+       "record\n"},
+      {"FAR", farPatch,
+       "vek-dump: FAR: damaged library object file: the patch offset 90 lies outside the "
+       "record\n"},
+      {"SHORT.EXP", shortRecord,
+       "vek-dump: SHORT.EXP: damaged export file: the length word says 10, the file has 9 "
+       "bytes\n"},
+      {"SHORT", shortRecord,
+       "vek-dump: SHORT: damaged export file: the length word says 10, the file has 9 bytes\n"},
+      {"LIBRARY.EXP", library,
+       "vek-dump: LIBRARY.EXP: damaged export file: it begins with 0C, not 3E (\">\")\n"},
+      {"JUNK", Bytes(40, 0x41), "vek-dump: JUNK: Bad source file request...\n"},
+  };
+  for (const Case& c : cases) {
+    fs.AddFile(c.name, c.bytes);
+    const Outcome o = Run({c.name});
+    if (c.said.find(' ') == std::string::npos) {
+      EXPECT_EQ(o.status, 0) << c.name << ": " << o.errors;
+      EXPECT_THAT(o.out, StartsWith(c.said + "  text of ")) << c.name;
+      // What it printed is what --assemble writes back.
+      fs.AddFile("T.TXT", o.out);
+      EXPECT_EQ(Run({"--assemble", "T.TXT", "AGAIN"}).status, 0) << c.name;
+      EXPECT_EQ(fs.FileBytes("AGAIN"), c.bytes) << c.name;
+    } else {
+      EXPECT_EQ(o.status, 1) << c.name;
+      EXPECT_EQ(o.errors, c.said);
+      EXPECT_EQ(o.out, "") << c.name;
+    }
+  }
 }
 
 // Whatever goes wrong, the output is what it was before and no temporary file is left.
@@ -124,7 +184,7 @@ TEST_F(DumpCommandTest, FailuresNameTheFileAndLeaveTheOutputAsItWas) {
     EXPECT_EQ(fs.FileText("B.SCN"), "old") << c.errors;
     EXPECT_THAT(fs.FileNames(), ElementsAre("A.SCN", "B.SCN", "BAD.SCN", "BROKEN.TXT", "T.TXT"));
   }
-  EXPECT_THAT(fs.FileText("T.TXT"), StartsWith("# VEK scenery text"));
+  EXPECT_THAT(fs.FileText("T.TXT"), StartsWith("scenery  text"));
 
   // A write that fails part way (a full disk) leaves the old file.
   fs.LimitSize("B.SCN", 20);
@@ -171,8 +231,7 @@ TEST_F(DumpCommandTest, HelpVersionAndWrongArguments) {
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, StartsWith(std::string(kUsage)));
   EXPECT_EQ(Run({"-h"}).out, help.out);
-  EXPECT_EQ(Run({"--version"}).out, "vek-dump (VEK version 02)\n");
-  EXPECT_EQ(Run({"-V"}).out, "vek-dump (VEK version 02)\n");
+  EXPECT_THAT(Run({"--version"}).out, StartsWith("vek-dump (VEK) 02\n"));
   struct Case {
     std::vector<std::string_view> args;
     const char* problem;

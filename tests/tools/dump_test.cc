@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/span_file.h"
@@ -23,14 +26,66 @@ namespace vek {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using Bytes = std::vector<uint8_t>;
 
-std::string DumpOf(const Bytes& scenery, bool offsets = false) {
-  SpanFile file(scenery);
-  DumpedScenery dumped;
-  const std::string message = ReadDumpedScenery(file, dumped);
-  EXPECT_EQ(message, "");
+std::string DumpOf(const Bytes& bytes, bool offsets = false, DumpKind kind = DumpKind::kScenery) {
+  DumpedFile dumped;
+  EXPECT_EQ(ReadDumpedBytes(bytes, kind, dumped), "");
   return DumpText(dumped, offsets);
+}
+
+// CRC-16/CCITT-FALSE, worked bit by bit from the polynomial 0x1021 and the initial 0xFFFF.
+uint16_t Crc(std::string_view bytes) {
+  uint32_t crc = 0xFFFF;
+  for (unsigned char c : bytes) {
+    for (int bit = 7; bit >= 0; --bit) {
+      const bool top = ((crc >> 15) ^ (c >> bit)) & 1;
+      crc = ((crc << 1) & 0xFFFF) ^ (top ? 0x1021 : 0);
+    }
+  }
+  return static_cast<uint16_t>(crc);
+}
+
+TEST(DumpTest, CheckValuesUseTheStandardCrc) {
+  EXPECT_EQ(Crc("123456789"), 0x29B1);  // the check value of CRC-16/CCITT-FALSE
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The element lines of a text with their check values: the CRC of the record's bytes (the hex
+// lines after it), then the CRC of the annotation's words, the fields after the element's
+// number, joined by one blank.
+std::string WithChecks(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    std::string line = lines[k];
+    if (line.rfind("  element", 0) == 0) {
+      std::string bytes;
+      for (size_t h = k + 1; h < lines.size() && lines[h].rfind("    0", 0) == 0; ++h) {
+        for (const std::string& w : Words(lines[h].substr(10))) {
+          bytes += static_cast<char>(std::stoi(w, nullptr, 16));
+        }
+      }
+      std::vector<std::string> words = Words(line);
+      const auto number = std::find_if(words.begin(), words.end(),
+                                       [](const std::string& w) { return w[0] == '#'; });
+      std::string annotation;
+      for (auto w = number == words.end() ? words.begin() + 1 : number + 1; w != words.end(); ++w) {
+        annotation += (annotation.empty() ? "" : " ") + *w;
+      }
+      char check[32];
+      std::snprintf(check, sizeof check, "  check %04X%04X", Crc(bytes), Crc(annotation));
+      line += check;
+    }
+    text += line + "\n";
+  }
+  return text;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -58,7 +113,7 @@ Bytes Fixture() {
 // The fixture's text, line by line: header 2 to 15, chain 1 at 17, the line's element at 29,
 // the gate's at 39, chain 9 at 42.
 const char* const kFixtureText[] = {
-    "# VEK scenery text: vek-dump --assemble TEXT OUTPUT writes the file again",
+    "scenery  text of a scenery file; vek-dump --assemble TEXT OUTPUT writes the file again",
     "header",
     "  size auto",
     "  offset 1 auto  navaid",
@@ -105,9 +160,7 @@ const char* const kFixtureText[] = {
 };
 
 std::string FixtureText() {
-  std::string text;
-  for (const char* line : kFixtureText) text += std::string(line) + "\n";
-  return text;
+  return WithChecks(std::vector<std::string>(std::begin(kFixtureText), std::end(kFixtureText)));
 }
 
 TEST(DumpTest, TextGivesTheHeaderFieldsAndEveryRecordWithItsFieldsAndBytes) {
@@ -123,7 +176,8 @@ TEST(DumpTest, OffsetsAddFilePositionsAndTheHeaderWordsValues) {
   EXPECT_EQ(lines[7], "  offset 5 auto  line at 64");
   EXPECT_EQ(lines[27], "chain 5 line  1 element  at 64  terminator at 99");
   EXPECT_EQ(lines[28].substr(0, 39), "  element line [5] #1  at 64  length 35");
-  EXPECT_EQ(lines[38], "  element gate [8] #1  at 102  length 5");
+  // The offset is no part of the annotation: the check value is the one without it.
+  EXPECT_EQ(lines[38], "  element gate [8] #1  at 102  " + Lines(FixtureText())[38].substr(23));
   EXPECT_EQ(lines[41], "chain 9 building  0 elements  at 108  terminator at 108");
 }
 
@@ -145,22 +199,23 @@ TEST(DumpTest, AlteredRecordsShowTheColoursThisSystemWrote) {
                             .Altered()
                             .Build();
   const std::string text = DumpOf(scenery);
-  EXPECT_THAT(text, HasSubstr("  element navaid [1] #1  length 45  range 128  type 11  altered  "
-                              "radio  frequency 121.75  east 16400.0000  north 16500.0000\n"));
+  EXPECT_THAT(text,
+              HasSubstr("  element navaid [1] #1  length 45  range 128  type 11  altered  "
+                        "radio  frequency 121.75  east 16400.0000  north 16500.0000  check "));
   EXPECT_THAT(text, HasSubstr("  element line [5] #1  length 54  range 128  type 0  altered  "
                               "day 12 (Red)  dusk 4 (Orange)  night 8 (Khaki)  east 16400.0000  "
-                              "north 16500.0000\n"));
+                              "north 16500.0000  check "));
   // The polygon copy's colour byte 0 at 31, its position at 11 and 19.
   EXPECT_THAT(text, HasSubstr("  element gate [8] #1  length 33  range 128  type 0  altered  "
-                              "colour 0 (Black)  east 16402.0000  north 16500.0000\n"));
+                              "colour 0 (Black)  east 16402.0000  north 16500.0000  check "));
 }
 
 TEST(DumpTest, JsonHasTheHeaderTheChainsAndEveryElementWithItsBytes) {
-  const Bytes fixture = Fixture();
-  SpanFile fixtureFile(fixture);
-  DumpedScenery dumped;
-  ASSERT_EQ(ReadDumpedScenery(fixtureFile, dumped), "");
+  DumpedFile dumped;
+  ASSERT_EQ(ReadDumpedBytes(Fixture(), DumpKind::kScenery, dumped), "");
   const std::string json = DumpJson(dumped);
+  EXPECT_THAT(json, StartsWith("{\n  \"format\": \"vek-dump\",\n  \"formatVersion\": 1,\n"
+                               "  \"file\": \"scenery\",\n  \"fileLength\": 109,\n"));
   EXPECT_THAT(json, HasSubstr("\"header\": {\"length\": 36, \"sizeWord\": 109, \"chainOffsets\": "
                               "[36, 61, 62, 63, 64, 100, 101, 102, 108], \"centreEast\": 16400, "
                               "\"centreNorth\": 16500.5, \"bytes\": \"6D008283848586872400"));
@@ -179,7 +234,7 @@ TEST(DumpTest, JsonHasTheHeaderTheChainsAndEveryElementWithItsBytes) {
 // same file again.
 void ExpectRoundTrip(const Bytes& scenery, const std::string& what) {
   for (bool offsets : {false, true}) {
-    const Assembly assembly = AssembleScenery(DumpOf(scenery, offsets));
+    const Assembly assembly = AssembleText(DumpOf(scenery, offsets));
     EXPECT_EQ(assembly.message, "") << what << " line " << assembly.line;
     EXPECT_TRUE(assembly.bytes == scenery) << what << (offsets ? " with offsets" : "");
   }
@@ -216,9 +271,8 @@ TEST(DumpTest, FuzzCorpusSceneriesThatReadAssembleToTheSameBytes) {
        std::filesystem::directory_iterator(std::filesystem::path(VEK_CORPUS_DIR) / "report")) {
     std::ifstream in(entry.path(), std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SpanFile file(bytes);
-    DumpedScenery dumped;
-    if (!ReadDumpedScenery(file, dumped).empty()) continue;
+    DumpedFile dumped;
+    if (!ReadDumpedBytes(bytes, DumpKind::kScenery, dumped).empty()) continue;
     ++readable;
     ExpectRoundTrip(bytes, entry.path().filename().string());
   }
@@ -281,10 +335,7 @@ TEST(DumpTest, EditsOfTheTextGiveAConsistentFile) {
   const Case cases[] = {
       {"range byte of the ILS", Edited(text, "A6 80 00 4F", "A6 78 00 4F"), range},
       {"ILS removed",
-       Edited(
-           text,
-           std::string(kFixtureText[17]) + "\n" + kFixtureText[18] + "\n" + kFixtureText[19] + "\n",
-           ""),
+       Edited(text, Lines(text)[17] + "\n" + kFixtureText[18] + "\n" + kFixtureText[19] + "\n", ""),
        SceneryBuilder()
            .Centre(16400.0, 16500.5)
            .HeaderLength(36)
@@ -303,7 +354,7 @@ TEST(DumpTest, EditsOfTheTextGiveAConsistentFile) {
            .Build()},
   };
   for (const Case& c : cases) {
-    const Assembly assembly = AssembleScenery(c.text);
+    const Assembly assembly = AssembleText(c.text);
     EXPECT_EQ(assembly.message, "") << c.what << " line " << assembly.line;
     EXPECT_TRUE(assembly.bytes == c.expected) << c.what;
   }
@@ -343,9 +394,26 @@ std::string TextWithRecordBytes(int full, size_t bytes) {
 // the last byte comes in the last chain or before the last chain begins.
 TEST(DumpTest, TheLargestSceneryAssembles) {
   for (int full : {1, 9}) {
-    const Assembly assembly = AssembleScenery(TextWithRecordBytes(full, 65492));
+    const Assembly assembly = AssembleText(TextWithRecordBytes(full, 65492));
     EXPECT_EQ(assembly.message, "") << "records in chain " << full;
     EXPECT_EQ(assembly.bytes.size(), 65535u) << "records in chain " << full;
+  }
+}
+
+// A text the assembler refuses, the line it names and why.
+struct Refusal {
+  const char* what;
+  std::string text;
+  int line;
+  std::string message;
+};
+
+void ExpectRefused(std::span<const Refusal> cases) {
+  for (const Refusal& c : cases) {
+    const Assembly assembly = AssembleText(c.text);
+    EXPECT_EQ(assembly.message, c.message) << c.what;
+    EXPECT_EQ(assembly.line, c.line) << c.what;
+    EXPECT_TRUE(assembly.bytes.empty()) << c.what;
   }
 }
 
@@ -355,13 +423,7 @@ TEST(DumpTest, TextsThatFormNoSceneryAreRefusedNamingTheLine) {
   for (int k = 0; k < 5000; ++k) bigRecord += "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n";
   std::string manyRecords;
   for (int k = 0; k < 601; ++k) manyRecords += "element\n3E 03 00\n";
-  struct Case {
-    const char* what;
-    std::string text;
-    int line;
-    std::string message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"length word broken", Edited(text, "3E 05 00 01 02", "3E 06 00 01 02"), 39,
        "the length word says 6, the record has 5 bytes"},
       {"record not starting with >", Edited(text, "3E 05 00 01 02", "3D 05 00 01 02"), 39,
@@ -399,12 +461,7 @@ TEST(DumpTest, TextsThatFormNoSceneryAreRefusedNamingTheLine) {
       {"no header", "chain 1\n", 1, "a chain before the header"},
       {"empty text", "", 1, "no header: the text describes no scenery"},
   };
-  for (const Case& c : cases) {
-    const Assembly assembly = AssembleScenery(c.text);
-    EXPECT_EQ(assembly.message, c.message) << c.what;
-    EXPECT_EQ(assembly.line, c.line) << c.what;
-    EXPECT_TRUE(assembly.bytes.empty()) << c.what;
-  }
+  ExpectRefused(cases);
 }
 
 // The text of a created file after "line" differs from its source's in the edited elements'
@@ -448,6 +505,136 @@ TEST(DumpTest, CreatedFileAfterALineEditDiffersOnlyInTheEditedElements) {
             std::vector<std::string>({"  element line [5] #1  ", "  element line [5] #3  "}));
   EXPECT_THAT(after, ::testing::Contains("  size auto"));
   EXPECT_THAT(after, ::testing::Contains("  offset 6 auto  runway"));
+}
+
+// A 12-byte record (range 128, type 9), four patches (one partly, one not at all in the record)
+// and two bytes after the end code: L = 14, entries at 14, the end code at 26, 29 bytes.
+const Bytes kLibraryRecord = {0x3E, 0x0C, 0x00, 0x01, 0x02, 0x03,
+                              0x04, 0x80, 0x00, 0x09, 0xAA, 0xBB};
+
+Bytes LibraryFixture() {
+  Bytes file = LibraryObject(kLibraryRecord, {{'N', 5}, {3, 13}, {'E', 12}, {'r', 1}});
+  file.insert(file.end(), {0x01, 0x02});
+  return file;
+}
+
+const char* const kLibraryText[] = {
+    "library  text of a library object file; vek-dump --assemble TEXT OUTPUT writes the file again",
+    "  element  length 12  range 128  type 9",
+    "    0000: 3E 0C 00 01 02 03 04 80 00 09 AA BB",
+    "  patch N 5  north coordinate, 4 bytes at record bytes 3 to 6",
+    "  patch 3 13  custom value 3, 1 byte at record byte 11",
+    "  patch E 12  east coordinate, 4 bytes at record bytes 10 to 11; the last 2 fall past the "
+    "record",
+    "  patch r 1  range, 2 bytes not placed: offset 1 lies before the record",
+    "  end",
+    "  gap  2 bytes after the end code",
+    "    0000: 01 02",
+};
+
+// A 10-byte record of range 300 and type 5.
+const Bytes kExportRecord = {0x3E, 0x0A, 0x00, 0x01, 0x02, 0x03, 0x04, 0x2C, 0x01, 0x05};
+
+TEST(DumpTest, LibraryObjectAndExportFilesAsTextAndJson) {
+  ASSERT_EQ(LibraryFixture().size(), 29u);
+  EXPECT_EQ(DumpOf(LibraryFixture(), false, DumpKind::kLibrary),
+            WithChecks(std::vector<std::string>(std::begin(kLibraryText), std::end(kLibraryText))));
+  const std::vector<std::string> offsets =
+      Lines(DumpOf(LibraryFixture(), true, DumpKind::kLibrary));
+  EXPECT_EQ(offsets[1].substr(0, 30), "  element  at 2  length 12  ra");
+  EXPECT_EQ(offsets[7], "  end  at 26");
+  EXPECT_EQ(offsets[8], "  gap  2 bytes after the end code  at 27");
+
+  EXPECT_EQ(
+      DumpOf(kExportRecord, false, DumpKind::kExport),
+      WithChecks({"export  text of an export file; vek-dump --assemble TEXT OUTPUT writes the "
+                  "file again",
+                  "  element  length 10  range 300  type 5",
+                  "    0000: 3E 0A 00 01 02 03 04 2C 01 05"}));
+  EXPECT_EQ(
+      DumpOf({}, false, DumpKind::kExport),
+      "export  text of an export file; vek-dump --assemble TEXT OUTPUT writes the file again\n"
+      "# no element: the file is empty, as the export of a deleted element is\n");
+
+  auto json = [](const Bytes& bytes, DumpKind kind) {
+    DumpedFile dumped;
+    EXPECT_EQ(ReadDumpedBytes(bytes, kind, dumped), "");
+    return DumpJson(dumped);
+  };
+  EXPECT_EQ(
+      json(LibraryFixture(), DumpKind::kLibrary),
+      "{\n  \"format\": \"vek-dump\",\n  \"formatVersion\": 1,\n  \"file\": \"library\",\n"
+      "  \"fileLength\": 29,\n"
+      "  \"element\": {\"length\": 12, \"range\": 128, \"type\": 9, \"altered\": false, "
+      "\"bytes\": \"3E0C0001020304800009AABB\"},\n"
+      "  \"patchTable\": 14,\n  \"patches\": [\n"
+      "    {\"code\": \"N\", \"offset\": 5, \"width\": 4, \"writes\": \"north coordinate\"},\n"
+      "    {\"code\": \"3\", \"offset\": 13, \"width\": 1, \"writes\": \"custom value 3\"},\n"
+      "    {\"code\": \"E\", \"offset\": 12, \"width\": 4, \"writes\": \"east coordinate\"},\n"
+      "    {\"code\": \"r\", \"offset\": 1, \"width\": 2, \"writes\": \"range\"}\n  ],\n"
+      "  \"endCode\": 26,\n  \"gap\": \"0102\"\n}\n");
+  EXPECT_EQ(json(kExportRecord, DumpKind::kExport),
+            "{\n  \"format\": \"vek-dump\",\n  \"formatVersion\": 1,\n  \"file\": \"export\",\n"
+            "  \"fileLength\": 10,\n  \"element\": {\"length\": 10, \"range\": 300, \"type\": 5, "
+            "\"altered\": false, \"bytes\": \"3E0A00010203042C0105\"}\n}\n");
+  EXPECT_THAT(json({}, DumpKind::kExport), HasSubstr("\"fileLength\": 0,\n  \"element\": null\n}"));
+}
+
+TEST(DumpTest, LibraryObjectAndExportTextsAssembleToTheSameBytes) {
+  const std::vector<std::tuple<std::string, DumpKind, Bytes>> files = {
+      {"library", DumpKind::kLibrary, LibraryFixture()},
+      {"library without patches", DumpKind::kLibrary, LibraryObject(kLibraryRecord, {})},
+      {"library without a record", DumpKind::kLibrary, {0x02, 0x00, 0xFF}},
+      {"export", DumpKind::kExport, kExportRecord},
+      {"empty export", DumpKind::kExport, {}},
+  };
+  for (const auto& [what, kind, bytes] : files) {
+    for (bool offsets : {false, true}) {
+      const Assembly assembly = AssembleText(DumpOf(bytes, offsets, kind));
+      EXPECT_EQ(assembly.message, "") << what << " line " << assembly.line;
+      EXPECT_EQ(assembly.kind, kind) << what;
+      EXPECT_TRUE(assembly.bytes == bytes) << what << (offsets ? " with offsets" : "");
+    }
+  }
+  // Written by hand: the record's bytes make L, and the end code is written after the entries.
+  const Assembly byHand = AssembleText(
+      "library\nelement\n3e 0c 00 01 02 03 04 80 00 09 aa bb\npatch N 5\n"
+      "patch 3 13\npatch E 12\npatch r 1\ngap\n01 02\n");
+  EXPECT_EQ(byHand.message, "");
+  EXPECT_TRUE(byHand.bytes == LibraryFixture());
+}
+
+TEST(DumpTest, LibraryObjectAndExportTextsThatFormNoFileAreRefusedNamingTheLine) {
+  const std::string library =
+      WithChecks(std::vector<std::string>(std::begin(kLibraryText), std::end(kLibraryText)));
+  const std::string exported = "export\nelement\n3E 0A 00 01 02 03 04 2C 01 05\n";
+  std::string tooLarge = "library\nelement\n3E FF 7F";  // a record of 32,767 bytes: L 32,769
+  for (int k = 3; k < 32767; ++k) tooLarge += k % 16 == 0 ? "\n00" : " 00";
+  const Refusal cases[] = {
+      {"unknown patch code", Edited(library, "patch 3 13", "patch q 13"), 5,
+       "a patch needs its code: 1 to 20, or one of N n E e A a r s h p b x y z"},
+      {"custom value 21", Edited(library, "patch 3 13", "patch 21 13"), 5,
+       "a patch needs its code: 1 to 20, or one of N n E e A a r s h p b x y z"},
+      {"patch past the working copy", Edited(library, "patch 3 13", "patch 3 15"), 5,
+       "a patch needs its file offset, from 0 to 14 (the record's bytes are 2 to 13)"},
+      {"record after the patches", library + "  element\n3E 03 00\n", 11,
+       "a second element: the file holds one record"},
+      {"length word broken", Edited(library, "3E 0C 00", "3E 0D 00"), 2,
+       "the length word says 13, the record has 12 bytes"},
+      {"a header in a library text", Edited(library, "  end", "header"), 8,
+       "a header belongs in a scenery's text"},
+      {"the kind later", "# a comment\n" + exported + "library\n", 5,
+       "'library' names the kind of text on its first line"},
+      {"two export records", exported + "element\n3E 03 00\n", 4,
+       "a second element: the file holds one record"},
+      {"a patch in an export text", exported + "patch N 5\n", 4,
+       "a patch belongs in a library object's text"},
+      {"a chain in an export text", exported + "chain 1\n", 4,
+       "a chain belongs in a scenery's text"},
+      {"library of 32768 bytes", tooLarge, 2050,
+       "the library object file would be 32768 bytes or more"},
+  };
+  ExpectRefused(cases);
 }
 
 }  // namespace

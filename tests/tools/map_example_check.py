@@ -179,10 +179,10 @@ def main():
     if r.returncode != 0 or lines[-1] != "" or len(lines) - 1 > 40 or \
             max(len(l) for l in lines) > 80:
         fail("vek --help: status %d, %d lines" % (r.returncode, len(lines) - 1))
+    licence = ("Copyright (c) 2026 The VEK authors\n"
+               "Free software under the MIT License (see LICENSE); there is NO WARRANTY.\n")
     r = run([vek, "--version"], work)
-    if r.returncode != 0 or r.stdout.decode() != (
-            "VEK version 02\nCopyright (c) 2026 The VEK authors\n"
-            "Free software under the MIT License (see LICENSE); there is NO WARRANTY.\n"):
+    if r.returncode != 0 or r.stdout.decode() != "vek (VEK) 02\n" + licence:
         fail("vek --version: %r" % r.stdout)
     hint = "Try 'vek-map --help'.\n"
     for args, status in (([], 2), (["-x"], 2), (["--frobnicate", "EXAMPLE.SCN"], 2)):
@@ -191,7 +191,7 @@ def main():
             fail("vek-map %s: %d %r" % (args, r.returncode, r.stderr))
     for option in ("--version", "-V"):
         r = run([vek_map, option], work)
-        if r.returncode != 0 or r.stdout.decode() != "vek-map (VEK version 02)\n":
+        if r.returncode != 0 or r.stdout.decode() != "vek-map (VEK) 02\n" + licence:
             fail("vek-map %s: %r" % (option, r.stdout))
     r = run([vek_map, "-h"], work)
     if r.returncode != 0 or not r.stdout.decode().startswith("Usage: vek-map SCENERY"):

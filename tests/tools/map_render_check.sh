@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Renders the example scenery's map and the demo's comparison (the example against the demo's
 # created file) in a headless browser in a 1400 x 900 window, and checks that each picture fits
-# the window and that the changed elements of the comparison show their new colours. Installs
-# Debian's chromium when it is missing.
+# the window and that the changed elements of the comparison show their new colours. Then lays
+# out these maps, and with VEK_MAP_FIXTURES two crowded ones, in DejaVu Sans and in Liberation
+# Sans and checks that no texts overlap, nor a count badge and another position's marker
+# (map_layout_check.py). Installs Debian's chromium when it is missing.
 #
-#   map_render_check.sh VEK VEK_MAP VEK_EXAMPLE WORKDIR [PICTURE_DIR]
+#   map_render_check.sh VEK VEK_MAP VEK_EXAMPLE WORKDIR [PICTURE_DIR [VEK_MAP_FIXTURES]]
 #
-# With PICTURE_DIR (made when missing) the screenshots are also copied there as example-map.png
-# and demo-compare.png (the pictures in docs/ are made this way).
+# With PICTURE_DIR (made when missing; "" for none) the screenshots are also copied there as
+# example-map.png and demo-compare.png (the pictures in docs/ are made this way).
 set -euo pipefail
-if [ $# -lt 4 ] || [ $# -gt 5 ]; then
-  echo "usage: $0 VEK VEK_MAP VEK_EXAMPLE WORKDIR [PICTURE_DIR]" >&2
+if [ $# -lt 4 ] || [ $# -gt 6 ]; then
+  echo "usage: $0 VEK VEK_MAP VEK_EXAMPLE WORKDIR [PICTURE_DIR [VEK_MAP_FIXTURES]]" >&2
   exit 2
 fi
 vek=$(realpath "$1")
@@ -18,9 +20,11 @@ vek_map=$(realpath "$2")
 vek_example=$(realpath "$3")
 work=$4
 pictures=${5:+$(realpath -m "$5")}
+fixtures=${6:+$(realpath "$6")}
+here=$(realpath "$(dirname "$0")")
 # Made before the checks, so that a directory that cannot be made fails before them, not after.
 if [ -n "$pictures" ]; then mkdir -p "$pictures"; fi
-demo=$(realpath "$(dirname "$0")/../../examples/DEMO.DAT")
+demo=$here/../../examples/DEMO.DAT
 
 browser=$(command -v chromium || command -v chromium-browser || true)
 if [ -z "$browser" ]; then
@@ -41,6 +45,18 @@ cp "$demo" DEMO.DAT
 "$vek_map" EXAMPLE.SCN EXAMPLE.svg >/dev/null
 "$vek_map" DEMO.SCN DEMO.svg >/dev/null
 "$vek_map" --compare EXAMPLE.SCN DEMO.SCN DEMO-compare.svg >/dev/null
+maps=(EXAMPLE.svg DEMO-compare.svg)
+if [ -n "$fixtures" ]; then
+  "$fixtures" .
+  "$vek_map" CROWDED.SCN CROWDED.svg >/dev/null
+  # A title longer than the room beside the summary.
+  long=STACKS-WITH-A-NAME-FAR-LONGER-THAN-THE-ROOM-THAT-THE-SUMMARY-LEAVES-WWWWWWWWWWWWWWWWWWWWWWW.SCN
+  cp STACKS.SCN "$long"
+  "$vek_map" "$long" STACKS.svg >/dev/null
+  maps+=(CROWDED.svg STACKS.svg)
+else
+  echo "crowded maps: not laid out (no VEK_MAP_FIXTURES given)"
+fi
 
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
@@ -185,6 +201,9 @@ if checked < 3:
     fail("only %d changed elements could be looked at" % checked)
 print("demo comparison: %d changed elements show their new colours" % checked)
 PY
+
+python3 "$here/map_layout_check.py" "$browser" "$PWD" "${maps[@]}" \
+  --font "DejaVu Sans" --font "Liberation Sans"
 
 if [ -n "$pictures" ]; then
   cp EXAMPLE.png "$pictures/example-map.png"

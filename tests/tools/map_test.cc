@@ -405,6 +405,59 @@ TEST(SceneryMapTest, ElementsAtOnePositionShareOneMarker) {
             "    range 128 \u2192 100");
 }
 
+const XmlElement* BadgeOf(const XmlElement* position) {
+  for (const XmlElement& c : position->children) {
+    if (Text(c, "class") == "stack-count") return &c;
+  }
+  return nullptr;
+}
+
+// A position's count goes to the first corner of its marker (north-east, north-west, south-east,
+// south-west) that is clear of the other positions' marks, or nowhere.
+TEST(SceneryMapTest, CountsStandClearOfOtherMarkers) {
+  // Mountains 10 units out make the overview 22.4 units wide: 26.8 pixels a unit.
+  SceneryBuilder b;
+  b.Centre(16400.0, 16500.0).Mountain().At(16390.0, 16490.0).Mountain().At(16410.0, 16510.0);
+  // A stack with a road half a unit east and 0.4 north of it, where its count would go.
+  b.Road().At(16395.0, 16500.0).Road().At(16395.0, 16500.0).Road().At(16395.5, 16500.4);
+  // A stack with roads 0.45 units off at all four corners.
+  b.Building().At(16405.0, 16500.0).Building().At(16405.0, 16500.0);
+  for (const auto& [east, north] : {std::pair(16405.45, 16500.45), std::pair(16404.55, 16500.45),
+                                    std::pair(16405.45, 16499.55), std::pair(16404.55, 16499.55)}) {
+    b.Road().At(east, north);
+  }
+  XmlElement root = Parse(MakeSceneryMap(b.Build(), "STACKS.SCN").svg);
+  const XmlElement* west = PositionOf(root, 4, 1);
+  const XmlElement* east = PositionOf(root, 9, 1);
+  ASSERT_TRUE(west && east);
+  const XmlElement* badge = BadgeOf(west);
+  ASSERT_NE(badge, nullptr);
+  const Point marker = Translation(*Marker(root, 4, 1));
+  EXPECT_EQ(badge->text, "2");
+  EXPECT_EQ(Text(*badge, "text-anchor"), "end");
+  EXPECT_NEAR(Number(*badge, "x"), marker.x - 9, 0.06);
+  EXPECT_NEAR(Number(*badge, "y"), marker.y - 8, 0.06);
+  EXPECT_EQ(BadgeOf(east), nullptr);
+  EXPECT_EQ(Text(*east, "data-count"), "2");
+  EXPECT_EQ(TitleOf(east).substr(0, 13), "building [9] ");
+}
+
+// A title longer than the room beside the summary is shortened in its middle; the whole title
+// stays the document's title and the shortened one's tooltip.
+TEST(SceneryMapTest, LongTitlesAreShortenedBesideTheSummary) {
+  const std::string name = "/sceneries/" + std::string(200, 'W') + "/FIELD.SCN";
+  XmlElement root = Parse(MakeSceneryMap(SceneryBuilder().Build(), name).svg);
+  const std::vector<const XmlElement*> heading = FindAll(root, "class", "title");
+  ASSERT_EQ(heading.size(), 1u);
+  const std::string& shown = heading[0]->text;
+  EXPECT_EQ(shown.substr(0, 11), "/sceneries/");
+  EXPECT_EQ(shown.substr(shown.size() - 10), "/FIELD.SCN");
+  EXPECT_NE(shown.find("\u2026"), std::string::npos);
+  EXPECT_LT(shown.size(), name.size());
+  EXPECT_EQ(TitleOf(heading[0]), name);
+  EXPECT_EQ(TitleOf(&root), name);
+}
+
 // The picture scales to the window that shows it, and everything drawn lies in its view box.
 TEST(SceneryMapTest, PictureFitsItsViewBox) {
   XmlElement root = Parse(MakeSceneryMap(Fixture(), "FIELD.SCN").svg);
@@ -853,7 +906,7 @@ TEST(MapCommandTest, InterruptedProgramWritesNoMap) {
 
 TEST(MapCommandTest, OptionsAndTheirAnswers) {
   const std::string hint = "Try 'vek-map --help'.\n";
-  const std::string version = "vek-map (VEK version 02)\n";
+  const std::string version = "vek-map (VEK) 02\n";
   struct Case {
     std::vector<std::string_view> args;
     int status;

@@ -47,7 +47,7 @@ void ChangeAreaColours(Run& run, int cls, int number) {
   if (SkipColourChange(run, cls, number)) return;
   Body& body = run.body;
   run.store.GetElement(cls, number, body);
-  if (CheckBodyLength(run, body, ColourCommandEnd(cls))) return;
+  if (CheckBodyLength(run, body, ColourCommandEnd(cls), cls, number)) return;
 
   Body& rebuilt = run.rebuilt;
   WriteRecoloured(cls, body, CheckedColours(run.parameters), rebuilt);
@@ -69,7 +69,7 @@ void PatchInstruction(Run& run) {
     if (run.store.Entry(kPolygonClass, i).color != oldColour) continue;
     Body& polygon = run.body;
     run.store.GetElement(kPolygonClass, i, polygon);
-    if (CheckBodyLength(run, polygon, kAreaColourOffset + 1)) continue;
+    if (CheckBodyLength(run, polygon, kAreaColourOffset + 1, kPolygonClass, i)) continue;
     polygon[kAreaColourOffset] = static_cast<uint8_t>(newColour);
     Body& copy = run.rebuilt;
     WritePatchCopy(polygon, copy);

@@ -20,10 +20,6 @@ bool Skip(Run& run, std::string_view message, const std::string& cause) {
   return true;
 }
 
-std::string ElementName(int cls, int number) {
-  return "element " + std::to_string(number) + " of class " + std::to_string(cls);
-}
-
 }  // namespace
 
 bool CheckElementExists(Run& run, int cls, int number) {
@@ -49,14 +45,15 @@ bool CheckColourValue(Run& run, int32_t value) {
   return CheckFieldValue(run, kColourValues, value);
 }
 
-bool CheckRangeValue(Run& run, int32_t value) {
-  return CheckFieldValue(run, kSignedWordValues, value);
+bool CheckRangeValue(Run& run, int cls, int number, int32_t value) {
+  return CheckElementValue(run, kSignedWordValues, value, cls, number);
 }
 
-bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed) {
+bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed, int cls, int number) {
   if (body.size() >= needed) return false;
+  const std::string what = number == 0 ? "element" : ElementName(cls, number);
   return Skip(run, "  Instruction skipped (element too short)",
-              "element too short: " + std::to_string(body.size()) + " bytes, " +
+              what + " too short: " + std::to_string(body.size()) + " bytes, " +
                   std::to_string(needed) + " needed");
 }
 
@@ -64,9 +61,8 @@ bool SkipColourChange(Run& run, int cls, int number) {
   RequireReport(run);
   if (CheckElementExists(run, cls, number)) return true;
   const ParameterState& p = run.parameters;
-  if (CheckColourValue(run, p.dayColour) || CheckColourValue(run, p.duskColour) ||
-      CheckColourValue(run, p.nightColour)) {
-    return true;
+  for (const int16_t colour : {p.dayColour, p.duskColour, p.nightColour}) {
+    if (CheckElementValue(run, kColourValues, colour, cls, number)) return true;
   }
   return CheckNotAltered(run, cls, number);
 }
@@ -77,11 +73,11 @@ TimeOfDayColours CheckedColours(const ParameterState& p) {
 }
 
 void SetElementRange(Run& run, int cls, int number, int32_t value) {
-  if (CheckRangeValue(run, value)) return;
+  if (CheckRangeValue(run, cls, number, value)) return;
   if (CheckElementExists(run, cls, number) || CheckClassExists(run, cls)) return;
   Body& body = run.scratch;
   run.store.GetElement(cls, number, body);
-  if (CheckBodyLength(run, body, kRangeOffset + 2)) return;
+  if (CheckBodyLength(run, body, kRangeOffset + 2, cls, number)) return;
   WriteWord(body, kRangeOffset, static_cast<int32_t>(value));
   run.store.StoreElement(cls, number, body, 0);
 }

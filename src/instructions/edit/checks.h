@@ -17,10 +17,13 @@ namespace vek {
 bool CheckElementExists(Run& run, int cls, int number);
 bool CheckClassExists(Run& run, int cls);
 bool CheckNotAltered(Run& run, int cls, int number);
+// A colour value of the instruction as a whole.
 bool CheckColourValue(Run& run, int32_t value);
-bool CheckRangeValue(Run& run, int32_t value);
-// A body too short for the bytes an edit reads or writes (a deleted or imported element).
-bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed);
+// A range word for element (cls, number).
+bool CheckRangeValue(Run& run, int cls, int number, int32_t value);
+// A body too short for the bytes an edit reads or writes: a deleted or imported element
+// (cls, number), or with number 0 an import that is no element yet.
+bool CheckBodyLength(Run& run, std::span<const uint8_t> body, size_t needed, int cls, int number);
 
 // The checks of every time-of-day colour change, in their order: the report first (a stop),
 // then the element, the day, dusk and night colours, and the altered marker; true as above.

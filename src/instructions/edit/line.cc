@@ -68,7 +68,7 @@ void ChangeLineColours(Run& run, int number) {
   if (SkipColourChange(run, kLineClass, number)) return;
   Body& body = run.body;
   run.store.GetElement(kLineClass, number, body);
-  if (CheckBodyLength(run, body, ColourCommandEnd(kLineClass))) return;
+  if (CheckBodyLength(run, body, ColourCommandEnd(kLineClass), kLineClass, number)) return;
   const ParameterState& p = run.parameters;
   run.report.Text("changing line #")
       .Int(number)
@@ -92,7 +92,7 @@ void ConvertLineToTaxiway(Run& run, int number) {
   run.store.GetElement(kLineClass, number, body);
   // Every point the list announces must lie inside the body.
   const size_t last = LastPoint(body);
-  if (CheckBodyLength(run, body, PointOffset(last) + kPointLength)) return;
+  if (CheckBodyLength(run, body, PointOffset(last) + kPointLength, kLineClass, number)) return;
 
   ParameterState& p = run.parameters;
   Body& rebuilt = run.rebuilt;

@@ -72,7 +72,7 @@ void ImportInstruction(Run& run) {
   file.reset();
 
   const int16_t range = run.parameters.range;
-  if (range >= 0 && CheckBodyLength(run, body, kRangeOffset + 2)) return;
+  if (range >= 0 && CheckBodyLength(run, body, kRangeOffset + 2, cls, 0)) return;
   if (!IsStorableBody(body)) {
     StopWithMessage(run, "Import file (" + name + ") holds no element record, please check");
   }

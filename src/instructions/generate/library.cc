@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,16 +15,13 @@
 #include "run/screen.h"
 #include "scenery/encoding.h"
 #include "scenery/layout.h"
+#include "scenery/library_file.h"
 #include "scenery/records.h"
 
 namespace vek {
 
 namespace {
 
-// A library file must be shorter than this.
-constexpr uint64_t kLibraryLengthLimit = 32768;
-constexpr size_t kPatchEntryLength = 3;
-constexpr uint8_t kEndCode = 255;
 // A custom value from 0.4 to 0.6 (single precision) is one that was never set.
 constexpr float kUnsetLow = 0.4F;
 constexpr float kUnsetHigh = 0.6F;
@@ -65,7 +63,7 @@ void ReadLibraryFile(Run& run, const std::string& path, Body& data) {
   uint64_t length = 0;
   Require(file->Length(&length), path);
   if (length == 0) StopWithMessage(run, cantFind, path, "empty file");
-  if (length >= kLibraryLengthLimit) StopDamaged(run, path, "32768 bytes or more");
+  if (length >= kLibraryLengthLimit) StopDamaged(run, path, kLibraryTooLarge);
   data.resize(length);
   size_t got = 0;
   Require(file->ReadAt(0, data, &got), path);
@@ -137,36 +135,28 @@ void PlaceLibraryObject(Run& run) {
   Body& file = run.body;
   ReadLibraryFile(run, path, file);
 
-  const int32_t tableOffset = ReadSignedWord(file, 0);
-  if (tableOffset < 2 || static_cast<size_t>(tableOffset) >= file.size()) {
-    StopDamaged(run, path,
-                "the patch table offset " + std::to_string(tableOffset) + " is out of range");
-  }
-  const auto last = static_cast<size_t>(tableOffset);
+  const std::optional<size_t> tableOffset = PatchTableOffset(file);
+  if (!tableOffset) StopDamaged(run, path, TableOffsetDamage(ReadSignedWord(file, 0)));
+  const size_t last = *tableOffset;
   // The working copy: the length word, the record and the first table byte.
   Body& copy = run.rebuilt;
   copy.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(last + 1));
   for (size_t entry = last;; entry += kPatchEntryLength) {
-    if (entry >= file.size() || (file[entry] != kEndCode && entry + 2 >= file.size())) {
-      StopDamaged(run, path, "no end code before the end of the file");
+    const std::optional<LibraryPatch> entryRead = PatchAt(file, entry);
+    if (!entryRead) StopDamaged(run, path, kNoEndCode);
+    if (entryRead->code == kPatchEndCode) break;
+    const PatchBytes patch = BytesFor(run, path, entryRead->code);
+    if (!PatchOffsetInRange(entryRead->offset, last)) {
+      StopDamaged(run, path, PatchOffsetDamage(entryRead->offset));
     }
-    const uint8_t code = file[entry];
-    if (code == kEndCode) break;
-    const int16_t offset = ReadSignedWord(file, entry + 1);
-    const PatchBytes patch = BytesFor(run, path, code);
-    if (offset < 0 || static_cast<size_t>(offset) > last) {
-      StopDamaged(run, path,
-                  "the patch offset " + std::to_string(offset) + " lies outside the record");
-    }
-    const auto at = static_cast<size_t>(offset);
+    const auto at = static_cast<size_t>(entryRead->offset);
     // Bytes past the working copy's last byte are not written.
     for (size_t i = 0; i < patch.count && at + i <= last; ++i) copy[at + i] = patch.bytes[i];
   }
 
-  const std::span<const uint8_t> record = std::span(copy).subspan(2, last - 2);
-  if (!IsStorableBody(record)) {
-    StopDamaged(run, path, "the record head is not > and its length");
-  }
+  const std::span<const uint8_t> record =
+      std::span(copy).subspan(kLibraryRecordOffset, last - kLibraryRecordOffset);
+  if (!IsStorableBody(record)) StopDamaged(run, path, kBadRecordHead);
   const int number = run.store.AppendElement(cls, record);
   run.report.Text(" Executed: ").Text(path).Text(" as element type").Int(cls).Text("  #");
   run.report.Int(number).End();

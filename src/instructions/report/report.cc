@@ -32,7 +32,7 @@ std::string RefusedTemporaryFile(const Run& run, const File& temporary) {
   }
   const std::optional<FileIdentity>& command = run.command.commandFile;
   if (command && file->SameFileAs(*command)) {
-    return "the same file as the command file " + run.command.commandFileName;
+    return "the same file as the command file " + run.command.commandFileOnDisk;
   }
   return {};
 }
@@ -75,7 +75,7 @@ void OpenReportAndTemporaryFiles(Run& run) {
     temporary->Discard();
     if (reportIsCommandFile) {
       Fail(FailureFor(error), f.reportName,
-           "the same file as the command file " + run.command.commandFileName);
+           "the same file as the command file " + run.command.commandFileOnDisk);
     }
     Require(error, f.reportName, "no input file was named, and it names the report file");
   }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/fatal.h"
+#include "run/diagnostics.h"
 #include "run/names.h"
 #include "run/screen.h"
 
@@ -55,6 +56,7 @@ void RunSave(Run& run) {
       run.console.Line(kAborted);
       run.outcome.partial = true;
       run.outcome.saveDeclined = true;
+      WriteDiagnostic(run, kSaveNotConfirmed);
       return;
     }
   }

@@ -1,0 +1,2 @@
+" VEK command files are named NAME.DAT.
+autocmd BufRead,BufNewFile *.DAT,*.dat setfiletype vek
