@@ -142,7 +142,8 @@ class TextChannel {
     sink_->Took(end);
     column_ += static_cast<int>(end - start);
   }
-  static constexpr size_t kComposeRoom = 256;
+  // A composed line of up to 13 pieces (ComposedLine).
+  static constexpr size_t kComposeRoom = 640;
   // Whether what is composed at start goes straight to the file, which breaks no lines.
   bool InPlace(const char* start) const { return start != own_; }
 
@@ -170,91 +171,84 @@ class TextChannel {
   char own_[kComposeRoom];
 };
 
-// A line composed in place a piece at a time (the report's element lines: a handful of pieces
-// each, without a call or a copy of their own), handed to the channel as one item at End. A
-// piece is a text, or a number form with a label of at most kLabelRoom characters before it.
-class ComposedLine {
- public:
-  static constexpr size_t kLabelRoom = kFormRoom / 2;
+// A line composed in place a piece at a time (the report's element lines: a dozen pieces each,
+// without a call, a copy or a check of their own), handed to the channel as one item at End. A
+// piece is a text of at most kPieceRoom bytes, or a number form with a label of at most
+// kLabelRoom characters before it; a longer text or label goes to the channel as an item of its
+// own. The room for all the pieces is taken at the start, and each piece returns the line with
+// one piece fewer to come: a line of more pieces than it took room for does not compile.
+inline constexpr size_t kLabelRoom = kFormRoom / 2;
+inline constexpr size_t kPieceRoom = kLabelRoom + kFormRoom;
 
+template <int Pieces>
+class ComposedLine {
+  static_assert(Pieces >= 0 && Pieces * kPieceRoom <= TextChannel::kComposeRoom);
+  using Next = ComposedLine<Pieces - 1>;
+
+ public:
   explicit ComposedLine(TextChannel& channel) : channel_(channel) { Take(); }
-  ComposedLine& Text(std::string_view text) {
-    if (text.size() > kFormRoom) return Item(text);
-    Need();
+  Next Text(std::string_view text) {
+    if (text.size() > kPieceRoom) return Item(text);
     std::memcpy(at_, text.data(), text.size());
-    at_ += text.size();
-    return *this;
+    return Next(channel_, start_, at_ + text.size());
   }
-  ComposedLine& Int(std::string_view label, int32_t n) {
+  Next Int(std::string_view label, int32_t n) {
     return Form(label, [n](char* out) { return PutIntegerForm(n, out); });
   }
-  ComposedLine& Hex(std::string_view label, uint32_t n) {
+  Next Hex(std::string_view label, uint32_t n) {
     return Form(label, [n](char* out) { return PutHexText(n, out); });
   }
   // The number field of a picture after its label, for a value of steps / 65536.
-  ComposedLine& Picture(std::string_view label, int64_t steps) {
+  Next Picture(std::string_view label, int64_t steps) {
     Label(label);
-    if (char* end = PutGridPictureField(steps, at_)) {
-      at_ = end;
-      return *this;
-    }
+    if (char* end = PutGridPictureField(steps, at_)) return Next(channel_, start_, end);
     return Item(PictureField(static_cast<double>(steps) / 65536.0));
   }
   // Any form written by put(out), which writes at most kFormRoom bytes.
   template <class PutForm>
-  ComposedLine& Form(std::string_view label, PutForm put) {
+  Next Form(std::string_view label, PutForm put) {
     Label(label);
-    at_ = put(at_);
-    return *this;
+    return Next(channel_, start_, put(at_));
+  }
+  // A piece left out.
+  Next Skip() { return Next(channel_, start_, at_); }
+  // Ends the line and goes on with the next one; the channel's column counts from the line's
+  // start again at End.
+  Next NewLine() {
+    if (channel_.InPlace(start_)) return Text("\r\n");
+    End();
+    return Next(channel_);
   }
   void End() {
     channel_.Composed(start_, at_);
     channel_.End();
   }
-  // Ends the line and goes on with the next one.
-  ComposedLine& NewLine() {
-    if (!channel_.InPlace(start_)) {
-      End();
-      Take();
-      return *this;
-    }
-    // The channel's column counts from the line's start again at End.
-    return Text("\r\n");
-  }
 
  private:
-  // Room for a label and a form.
-  void Need() {
-    if (static_cast<size_t>(end_ - at_) < kLabelRoom + kFormRoom) Renew();
-  }
+  template <int>
+  friend class ComposedLine;
+  ComposedLine(TextChannel& channel, char* start, char* at)
+      : channel_(channel), start_(start), at_(at) {}
+  void Take() { start_ = at_ = channel_.Compose(Pieces * kPieceRoom); }
   void Label(std::string_view label) {
     if (label.size() > kLabelRoom) {
-      Item(label);  // which leaves a whole room
+      channel_.Composed(start_, at_);
+      channel_.Text(label);
+      Take();  // room for this piece's form and the rest
       return;
     }
-    Need();
     std::memcpy(at_, label.data(), label.size());
     at_ += label.size();
   }
-  void Take() {
-    start_ = at_ = channel_.Compose(TextChannel::kComposeRoom);
-    end_ = start_ + TextChannel::kComposeRoom;
-  }
-  void Renew() {
-    channel_.Composed(start_, at_);
-    Take();
-  }
-  ComposedLine& Item(std::string_view text) {
+  Next Item(std::string_view text) {
     channel_.Composed(start_, at_);
     channel_.Text(text);
-    Take();
-    return *this;
+    return Next(channel_);
   }
 
   TextChannel& channel_;
   char* start_ = nullptr;
   char* at_ = nullptr;
-  char* end_ = nullptr;
 };
 
 }  // namespace vek

@@ -95,7 +95,8 @@ TEST(FormsAgainstReferenceTest, PageOffsetAndThousandthsForms) {
 
 TEST(FormsAgainstReferenceTest, HexTextOfEverySixteenBitValueAndSpreadOver32Bits) {
   Mismatches m;
-  for (int32_t n = -70000; n <= 70000; ++n) m.Check(HexText(n), reference::HexText(n), std::to_string(n));
+  for (int32_t n = -70000; n <= 70000; ++n)
+    m.Check(HexText(n), reference::HexText(n), std::to_string(n));
   for (uint64_t k = 0; k < 200000; ++k) {
     const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(Mix(k)));
     m.Check(HexText(n), reference::HexText(n), std::to_string(n));
@@ -177,10 +178,10 @@ TEST(FormsAgainstReferenceTest, ReportChannelWritesTheReferenceFormsAtEveryRoom)
                             " N:" + reference::PictureField(16515.874) + "/" +
                             reference::IntegerForm(123456) + reference::SingleForm(1e-9f) +
                             " E:" + reference::PictureField(123456.5);
-  const std::string line = reference::IntegerForm(599) + "  " + std::string(40, 'x') + " N:" +
-                           reference::PictureField(-16384.0) + reference::PictureField(0.5) +
-                           reference::HexText(0xFFFF) + std::string(20, 'L') +
-                           reference::IntegerForm(7) + "\r\n" +
+  const std::string line = reference::IntegerForm(599) + "  " + std::string(kPieceRoom + 1, 'x') +
+                           " N:" + reference::PictureField(-16384.0) +
+                           reference::PictureField(0.5) + reference::HexText(0xFFFF) +
+                           std::string(kLabelRoom + 1, 'L') + reference::IntegerForm(7) + "\r\n" +
                            reference::SingleForm(PageOffset(4660));
   for (size_t room = 0; room < 2 * TextChannel::kComposeRoom + 48; ++room) {
     RoomSink sink(room);
@@ -189,10 +190,17 @@ TEST(FormsAgainstReferenceTest, ReportChannelWritesTheReferenceFormsAtEveryRoom)
     report.Int(-42).Real(253.183f).Picture(" N:", 16515.874, "/").Int(123456).Real(1e-9f);
     report.Picture(" E:", 123456.5, "");
     EXPECT_EQ(report.column(), static_cast<int>(forms.size()));
-    ComposedLine composed(report);
-    composed.Int("", 599).Text("  ").Text(std::string(40, 'x')).Picture(" N:", -16384 * 65536);
-    composed.Picture("", 32768).Hex("", 0xFFFF).Int(std::string(20, 'L'), 7).NewLine();
-    composed.Form("", [](char* out) { return PutPageOffsetForm(4660, out); }).End();
+    ComposedLine<9>(report)
+        .Int("", 599)
+        .Text("  ")
+        .Text(std::string(kPieceRoom + 1, 'x'))
+        .Picture(" N:", -16384 * 65536)
+        .Picture("", 32768)
+        .Hex("", 0xFFFF)
+        .Int(std::string(kLabelRoom + 1, 'L'), 7)
+        .NewLine()
+        .Form("", [](char* out) { return PutPageOffsetForm(4660, out); })
+        .End();
     EXPECT_EQ(sink.Written(), forms + line + "\r\n") << "room " << room;
     EXPECT_EQ(report.column(), 0);
   }

@@ -166,32 +166,33 @@ void ReadHeader(Run& run, const SceneryHeader& header) {
 // Composed in place in the report file's buffer: the report's bulk, a line or two per element.
 void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
                       std::span<const uint8_t> window, const ElementView& view) {
-  ComposedLine out(run.report);
-  out.Int("", number);
   if (view.altered) {
-    out.Int("  **R:", entry.range);
-    if (cls == kNavaidClass || cls == kGateClass) {
-      out.Picture(" N:", view.northSteps).Picture(" E:", view.eastSteps);
-    }
-    if (cls == kNavaidClass) {
-      out.Text("    ").Text(
-          FrequencyDisplay(window[kRadioFrequencyOffset], window[kRadioFrequencyOffset + 1]));
-    }
-    out.End();
-    return;
+    auto line = ComposedLine<6>(run.report).Int("", number).Int("  **R:", entry.range);
+    if (cls != kNavaidClass && cls != kGateClass) return line.End();
+    auto placed = line.Picture(" N:", view.northSteps).Picture(" E:", view.eastSteps);
+    if (cls != kNavaidClass) return placed.End();
+    return placed.Text("    ")
+        .Text(FrequencyDisplay(window[kRadioFrequencyOffset], window[kRadioFrequencyOffset + 1]))
+        .End();
   }
-  out.Int("    R:", entry.range).Picture(" N:", view.northSteps).Picture(" E:", view.eastSteps);
-  if (entry.color != -1) out.Int(" Color:", entry.color);
-  if (run.diagnoseFlag) {
-    // Record byte 0 of an element is its start code; the altered flag, 0 on this line, as a
-    // number between the slashes.
-    out.NewLine().Int(" Checkout:", kRecordStart).Int("/", view.type);
-    out.Int("/", window[kMarkerOffset]).Form("/ 0 /", [&entry](char* at) {
-      return PutPageOffsetForm(entry.start, at);
-    });
-    out.Hex(" (", entry.start).Text(")");
-  }
-  out.End();
+  auto line = ComposedLine<12>(run.report)
+                  .Int("", number)
+                  .Int("    R:", entry.range)
+                  .Picture(" N:", view.northSteps)
+                  .Picture(" E:", view.eastSteps);
+  auto coloured = entry.color != -1 ? line.Int(" Color:", entry.color) : line.Skip();
+  if (!run.diagnoseFlag) return coloured.End();
+  // Record byte 0 of an element is its start code, 62; the altered flag, 0 on this line, as a
+  // number between the slashes.
+  static_assert(kRecordStart == 62);
+  coloured.NewLine()
+      .Text(" Checkout: 62 /")
+      .Int("", view.type)
+      .Int("/", window[kMarkerOffset])
+      .Form("/ 0 /", [&entry](char* at) { return PutPageOffsetForm(entry.start, at); })
+      .Hex(" (", entry.start)
+      .Text(")")
+      .End();
 }
 
 // Indexes each element and writes its report line; after each chain, its totals.
