@@ -189,7 +189,7 @@ void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
       .Text(" Checkout: 62 /")
       .Int("", view.type)
       .Int("/", window[kMarkerOffset])
-      .Form("/ 0 /", [&entry](char* at) { return PutPageOffsetForm(entry.start, at); })
+      .Form("/ 0 /", [start = entry.start](char* at) { return PutPageOffsetForm(start, at); })
       .Hex(" (", entry.start)
       .Text(")")
       .End();
