@@ -34,9 +34,10 @@ class PosixConsole : public Console {
 
 class NameCache;
 
-// Names are resolved once: what a name resolved to, and what a resolved path stands for, are
-// remembered until the run itself creates, removes or renames an entry that could change them.
-// Changes made by other processes meanwhile are not seen.
+// Names are looked at once: what a name resolved to, what a resolved path stands for, the entries
+// of each directory scanned for another spelling and the bytes of small files read are remembered
+// until the run itself creates, removes or renames an entry that could change them, or until
+// ForgetNames. Changes made by other processes meanwhile are not seen.
 class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem();
