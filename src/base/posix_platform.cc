@@ -413,9 +413,9 @@ class ContentsFile : public File {
 
 class PosixFile : public File {
  public:
-  // Files that are read are read through a buffer: the report reads one small window per record
-  // and GetElement one body at a time, from the source and the temporary file, which would
-  // otherwise be a system call each. A write through the file empties the buffer.
+  // Files that are read are read through a buffer: a library or import file too large to be
+  // kept is read a record at a time, which would otherwise be a system call each. A write
+  // through the file empties the buffer.
   PosixFile(int fd, bool buffered, std::optional<FileIdentity> identity = std::nullopt)
       : fd_(fd), buffered_(buffered), identity_(identity) {}
   ~PosixFile() override {
