@@ -8,6 +8,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -49,6 +52,23 @@ std::string_view DirectoryOf(std::string_view path) {
   return path.substr(0, path.size() - NameOf(path).size());
 }
 
+// The run's own user and group, which a file it makes gets; the system handed them over at
+// the start, where it does, and VEK never changes them.
+uid_t EffectiveUser() {
+#if defined(__linux__)
+  return static_cast<uid_t>(getauxval(AT_EUID));
+#else
+  return geteuid();
+#endif
+}
+gid_t EffectiveGroup() {
+#if defined(__linux__)
+  return static_cast<gid_t>(getauxval(AT_EGID));
+#else
+  return getegid();
+#endif
+}
+
 }  // namespace
 
 // What names stand for, each looked at once: how a component written in a directory resolves,
@@ -80,6 +100,18 @@ class NameCache {
     return found->second;
   }
 
+  // A path that opened as written: each of its components exists so, and resolves as written.
+  void OpenedAsWritten(const std::string& path) {
+    size_t i = !path.empty() && path[0] == '/' ? 1 : 0;
+    while (i < path.size()) {
+      size_t slash = path.find('/', i);
+      if (slash == std::string::npos) slash = path.size();
+      const std::string component = path.substr(i, slash - i);
+      if (IsEntryName(component)) components_.try_emplace(path.substr(0, i) + component, component);
+      i = slash + 1;
+    }
+  }
+
   // lstat of path; a name missing from its directory's scan needs none, unless it is one the
   // system would refuse.
   const Look& Named(const std::string& path) {
@@ -100,6 +132,7 @@ class NameCache {
 
   // stat of path: the look of the name itself where it is no link.
   const Look& Followed(const std::string& path) {
+    if (Entry& opened = paths_[path]; !opened.named && opened.followed) return *opened.followed;
     if (!Named(path).IsLink()) return *paths_[path].named;
     Entry& entry = paths_[path];
     if (!entry.followed) {
@@ -114,6 +147,28 @@ class NameCache {
     Entry& entry = paths_[path];
     entry.named = Look{0, st};
     entry.followed.reset();
+  }
+
+  // What the path led to when the run opened it to read, following links.
+  void Opened(const std::string& path, const struct stat& st) {
+    Entry& entry = paths_[path];
+    if (!entry.named || entry.named->IsLink()) entry.followed = Look{0, st};
+  }
+
+  // Whether a file made now in path's directory is owned as access says already, so that
+  // handing the owner on would change nothing: known only where the directory was looked at.
+  // A directory with the set-group-id bit gives its group to the files made in it.
+  bool NewFileOwnedAs(const std::string& path, const FileAccess& access) const {
+    const std::string_view directory = DirectoryOf(path);
+    const auto found =
+        paths_.find(directory.empty() ? std::string(1, '.') : std::string(directory));
+    if (found == paths_.end() || !found->second.named) return false;
+    const Entry& entry = found->second;
+    const Look* look =
+        entry.named->IsLink() ? (entry.followed ? &*entry.followed : nullptr) : &*entry.named;
+    if (look == nullptr || look->error != 0 || !S_ISDIR(look->st.st_mode)) return false;
+    const gid_t group = (look->st.st_mode & S_ISGID) != 0 ? look->st.st_gid : EffectiveGroup();
+    return access.user == EffectiveUser() && access.group == group;
   }
 
   // The run made an entry under path (created a file, or renamed one there) or removed it.
@@ -176,7 +231,7 @@ class NameCache {
  private:
   struct Entry {
     std::optional<Look> named;
-    std::optional<Look> followed;  // of a link only
+    std::optional<Look> followed;  // of a link, or of a name only opened to read
   };
 
   static bool IsEntryName(std::string_view name) {
@@ -400,9 +455,7 @@ class ContentsFile : public File {
     }
     return FileError::kNone;
   }
-  FileError WriteAt(uint64_t, std::span<const uint8_t>) override {
-    return FileError::kAccessError;
-  }
+  FileError WriteAt(uint64_t, std::span<const uint8_t>) override { return FileError::kAccessError; }
   bool TryLockExclusive() override { return false; }
   FileError Close() override { return FileError::kNone; }
   std::optional<FileIdentity> Identity() const override { return contents_->identity; }
@@ -617,14 +670,15 @@ class WholeFile : public PosixFile {
 
  private:
   // Once the file is whole, so that no one else is let in while it is written: one fchmod, and
-  // one fchown where an owner is handed on. Set-id and sticky bits are not handed on, as a copy
-  // does not; an owner that cannot be given leaves the group.
+  // one fchown where an owner other than the run's own is handed on. Set-id and sticky bits are not
+  // handed on, as a copy does not; an owner that cannot be given leaves the group.
   void GiveAccess() {
     if (!access_) {
       (void)fchmod(fd_, names_->CreationMode());
       return;
     }
-    if (fchown(fd_, access_->user, access_->group) != 0 &&
+    if (!names_->NewFileOwnedAs(target_, *access_) &&
+        fchown(fd_, access_->user, access_->group) != 0 &&
         fchown(fd_, static_cast<uid_t>(-1), access_->group) != 0) {
       // Neither could be given: the file keeps the run's owner and group.
     }
@@ -831,11 +885,13 @@ FileError PosixFileSystem::OpenForReading(std::string_view name, std::unique_ptr
     *file = std::make_unique<ContentsFile>(std::move(known));
     return FileError::kNone;
   }
+  names_->OpenedAsWritten(path);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return FileError::kAccessError;
   }
+  names_->Opened(path, st);
   const uint64_t length = static_cast<uint64_t>(st.st_size);
   if (length <= kWholeReadLimit) {
     auto contents = std::make_shared<NameCache::Contents>(
@@ -891,8 +947,8 @@ FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::uniqu
     if (fd < 0) return ErrorFor(errno, path, false);
     std::optional<FileAccess> replaced;
     if (kind == Kind::kRegular) replaced = AccessOf(old);
-    *file = std::make_unique<WholeFile>(fd, std::move(temporary), std::move(path), names_,
-                                        replaced, kind == Kind::kMissing);
+    *file = std::make_unique<WholeFile>(fd, std::move(temporary), std::move(path), names_, replaced,
+                                        kind == Kind::kMissing);
     return FileError::kNone;
   } else {
     // Emptied in place only under its one name; a link or another name gets a new file.
