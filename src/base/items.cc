@@ -99,9 +99,9 @@ std::optional<std::string> ItemReader::ReadItem() {
   while (!AtEnd() && Peek() == ' ') ++position_;
   line_ += pendingLines_;
   pendingLines_ = 0;
-  line_ += static_cast<int>(std::count(data_.begin() + static_cast<std::ptrdiff_t>(counted_),
-                                       data_.begin() + static_cast<std::ptrdiff_t>(position_),
-                                       '\n'));
+  line_ +=
+      static_cast<int>(std::count(data_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                  data_.begin() + static_cast<std::ptrdiff_t>(position_), '\n'));
   counted_ = position_;
   if (AtEnd()) return std::nullopt;
   itemBytes_ = 0;
@@ -132,6 +132,28 @@ std::string ItemReader::ReadQuoted() {
 }
 
 std::string ItemReader::ReadUnquoted() {
+  // Most items are one run of plain bytes, neither begun by a tab nor ended by a blank, that a
+  // comma or a CR LF ends: taken whole.
+  {
+    const size_t start = position_;
+    size_t end = start;
+    while (end < data_.size() && !kSpecialInItem[static_cast<unsigned char>(data_[end])]) ++end;
+    const size_t length = end - start;
+    size_t after = 0;  // the bytes of the item and what ends it
+    if (end < data_.size() && data_[end] == ',') {
+      after = length + 1;
+    } else if (end + 1 < data_.size() && data_[end] == '\r' && data_[end + 1] == '\n') {
+      after = length + 2;
+    }
+    if (after > 0 && length > 0 && length <= kMaxItemBytes && data_[start] != '\t' &&
+        data_[end - 1] != ' ') {
+      itemBytes_ = length;
+      itemBegin_ = dropped_ + start;
+      itemEnd_ = dropped_ + end;
+      position_ += after;
+      return std::string(data_.substr(start, length));
+    }
+  }
   std::string item;
   bool afterDroppedLineFeed = false;
   bool begun = false;  // a character other than a tab was kept

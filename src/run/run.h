@@ -51,7 +51,12 @@ class ItemSlots {
  public:
   const T& operator[](size_t slot) const { return slot < slots_.size() ? slots_[slot] : empty_; }
   void Put(size_t slot, T value) {
-    if (slot >= slots_.size()) slots_.resize(slot + 1);
+    // Slots are mostly filled in order, each the one after the last.
+    if (slot == slots_.size()) {
+      slots_.push_back(std::move(value));
+      return;
+    }
+    if (slot > slots_.size()) slots_.resize(slot + 1);
     slots_[slot] = std::move(value);
   }
   static constexpr size_t size() { return kItemSlots + 1; }
