@@ -188,7 +188,12 @@ class NameCache {
   }
   // A temporary file took the place of path.
   void Replaced(const std::string& temporary, const std::string& path) {
-    Removed(temporary);
+    // The temporary name, unique and gone again, stood for nothing another name leads to; only
+    // a scan made while it was there holds it.
+    if (auto listing = listings_.find(std::string(DirectoryOf(temporary)));
+        listing != listings_.end()) {
+      std::erase(listing->second, NameOf(temporary));
+    }
     Added(path);
   }
 
@@ -717,6 +722,11 @@ namespace {
 
 // The name with "/" for every "\", and each component resolved through what names knows.
 std::string ResolveThrough(std::string_view name, NameCache& names) {
+  // A name in the working directory is one component.
+  if (name.find_first_of("/\\") == std::string_view::npos) {
+    if (name.empty() || name == "." || name == "..") return std::string(name);
+    return names.Component(std::string(), std::string(name));
+  }
   std::string given(name);
   for (char& c : given) {
     if (c == '\\') c = '/';
