@@ -13,8 +13,10 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -251,10 +253,9 @@ class NameCache {
     auto listing = listings_.find(directory);
     if (listing == listings_.end()) {
       if (Named(directory + component).error == 0) return component;
-      if (Spellings(component) <= kMostSpellings && IsLarge(directory)) {
-        return Probe(directory, component);
-      }
-      listing = Scan(directory);
+      bool large = false;
+      listing = Scan(directory, Spellings(component) <= kMostSpellings, &large);
+      if (large) return Probe(directory, component);
       if (listing == listings_.end()) return component;
     }
     const std::vector<std::string>& names = listing->second;
@@ -280,11 +281,6 @@ class NameCache {
     return letters < 16 ? size_t{1} << letters : SIZE_MAX;
   }
 
-  bool IsLarge(const std::string& directory) {
-    const Look& look = Followed(directory.empty() ? std::string(".") : directory);
-    return look.error == 0 && look.st.st_size >= kLargeDirectory;
-  }
-
   // The one entry that equals the component regardless of case, as a scan would find it, by a
   // look at each of its other spellings.
   std::string Probe(const std::string& directory, const std::string& component) {
@@ -305,14 +301,66 @@ class NameCache {
     return match.value_or(component);
   }
 
+  // The directory's entries; none where it cannot be read, or where it is large and the
+  // component's few spellings are to be tried instead (*large). The look at the directory the
+  // scan opened is what its name is: "." or a path ending in "/", which follows a link.
   std::unordered_map<std::string, std::vector<std::string>>::iterator Scan(
-      const std::string& directory) {
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return listings_.end();
+      const std::string& directory, bool fewSpellings, bool* large) {
+    const std::string path = directory.empty() ? std::string(1, '.') : directory;
+    if (const auto known = paths_.find(path); known != paths_.end() && known->second.named) {
+      const Look& look = *known->second.named;
+      if (fewSpellings && look.error == 0 && look.st.st_size >= kLargeDirectory) {
+        *large = true;
+        return listings_.end();
+      }
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return listings_.end();
+    struct stat st {};
+    if (fstat(fd, &st) == 0) {
+      Know(path, st);
+      if (fewSpellings && st.st_size >= kLargeDirectory) {
+        ::close(fd);
+        *large = true;
+        return listings_.end();
+      }
+    }
     std::vector<std::string> names;
+    if (!ReadEntries(fd, names)) return listings_.end();
+    return listings_.insert_or_assign(directory, std::move(names)).first;
+  }
+
+  // Every entry name of the open directory, which is closed after.
+  static bool ReadEntries(int fd, std::vector<std::string>& names) {
+#if defined(__linux__)
+    // Straight from the system into a small buffer, rather than through a directory stream
+    // that asks again what the directory is and takes 32 KiB.
+    alignas(struct dirent64) std::array<char, 4096> buffer;
+    for (;;) {
+      const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        ::close(fd);
+        return got == 0;
+      }
+      for (size_t at = 0; at < static_cast<size_t>(got);) {
+        unsigned short length = 0;
+        std::memcpy(&length, buffer.data() + at + offsetof(struct dirent64, d_reclen),
+                    sizeof length);
+        names.emplace_back(buffer.data() + at + offsetof(struct dirent64, d_name));
+        at += length;
+      }
+    }
+#else
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return false;
+    }
     while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
     closedir(dir);
-    return listings_.insert_or_assign(directory, std::move(names)).first;
+    return true;
+#endif
   }
 
   // Only a component equal to the entry's name regardless of case can resolve differently now,
