@@ -441,6 +441,25 @@ std::string HexText(int32_t n) {
 }
 
 NumberReading ReadNumber(std::string_view text) {
+  NumberReading reading;
+  // Most items are a whole number alone, maybe signed: up to 15 digits are exact in a double,
+  // as strtod would give them.
+  {
+    const size_t first = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    uint64_t whole = 0;
+    size_t end = first;
+    while (end < text.size() && end - first < 15 && IsDigit(text[end])) {
+      whole = whole * 10 + static_cast<uint64_t>(text[end] - '0');
+      ++end;
+    }
+    if (end == text.size() && end > first) {
+      const double value = static_cast<double>(whole);
+      reading.value = first == 1 && text[0] == '-' && whole != 0 ? -value : value;
+      reading.digit = true;
+      reading.whole = true;
+      return reading;
+    }
+  }
   size_t at = 0;
   // The next character that is not a blank, tab, CR or LF; 0 at the end of the text.
   auto peek = [&]() -> char {
@@ -454,7 +473,6 @@ NumberReading ReadNumber(std::string_view text) {
     (void)peek();
     return at == text.size();
   };
-  NumberReading reading;
 
   if (peek() == '&') {
     ++at;
