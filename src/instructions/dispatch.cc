@@ -114,8 +114,8 @@ constexpr bool EveryRowNamesAKeyword() {
 }
 static_assert(EveryRowNamesAKeyword());
 
-// The keywords in order, each as its row and place in the table, so that a keyword is found by
-// halving: the loop looks one up for every item of a command file.
+// The keywords in order, each as its row and place in the table: the loop looks one up for
+// every instruction and comment of a command file.
 struct KeywordPlace {
   uint8_t row;
   uint8_t slot;
@@ -147,16 +147,32 @@ constexpr auto kKeywordOrder = [] {
   return order;
 }();
 
+// For each first byte, where the keywords that begin with it start in that order: a keyword
+// is looked for among the few that share its first letter.
+constexpr auto kFirstByteStart = [] {
+  std::array<uint8_t, 257> start{};
+  for (size_t byte = 0; byte <= 256; ++byte) {
+    size_t before = 0;
+    for (const KeywordPlace& place : kKeywordOrder) {
+      before += static_cast<unsigned char>(place.keyword()[0]) < byte ? 1 : 0;
+    }
+    start[byte] = static_cast<uint8_t>(before);
+  }
+  return start;
+}();
+static_assert(kKeywordCount < 256);
+
 }  // namespace
 
 std::span<const DispatchRow> DispatchTable() { return kDispatchTable; }
 
 const DispatchRow* FindDispatchRow(std::string_view keyword) {
-  const auto place =
-      std::lower_bound(kKeywordOrder.begin(), kKeywordOrder.end(), keyword,
-                       [](KeywordPlace p, std::string_view k) { return p.keyword() < k; });
-  if (place == kKeywordOrder.end() || place->keyword() != keyword) return nullptr;
-  return &kDispatchTable[place->row];
+  if (keyword.empty()) return nullptr;
+  const auto first = static_cast<unsigned char>(keyword[0]);
+  for (size_t i = kFirstByteStart[first]; i < kFirstByteStart[first + 1u]; ++i) {
+    if (kKeywordOrder[i].keyword() == keyword) return &kDispatchTable[kKeywordOrder[i].row];
+  }
+  return nullptr;
 }
 
 }  // namespace vek
