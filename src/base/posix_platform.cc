@@ -334,10 +334,12 @@ class NameCache {
   static bool ReadEntries(int fd, std::vector<std::string>& names) {
 #if defined(__linux__)
     // Straight from the system into a small buffer, rather than through a directory stream
-    // that asks again what the directory is and takes 32 KiB.
-    alignas(struct dirent64) std::array<char, 4096> buffer;
+    // that asks again what the directory is and takes 32 KiB. On the heap, whose pages the
+    // run goes on to use, rather than deep in the stack.
+    constexpr size_t kBufferSize = 4096;
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     for (;;) {
-      const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+      const ssize_t got = getdents64(fd, buffer.get(), kBufferSize);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         ::close(fd);
@@ -345,9 +347,9 @@ class NameCache {
       }
       for (size_t at = 0; at < static_cast<size_t>(got);) {
         unsigned short length = 0;
-        std::memcpy(&length, buffer.data() + at + offsetof(struct dirent64, d_reclen),
+        std::memcpy(&length, buffer.get() + at + offsetof(struct dirent64, d_reclen),
                     sizeof length);
-        names.emplace_back(buffer.data() + at + offsetof(struct dirent64, d_name));
+        names.emplace_back(buffer.get() + at + offsetof(struct dirent64, d_name));
         at += length;
       }
     }
