@@ -202,7 +202,7 @@ class ComposedLine {
   Next Picture(std::string_view label, int64_t steps) {
     Label(label);
     if (char* end = PutGridPictureField(steps, at_)) return Next(channel_, start_, end);
-    return Item(PictureField(static_cast<double>(steps) / 65536.0));
+    return Item(GridPictureField(steps));
   }
   // Any form written by put(out), which writes at most kFormRoom bytes.
   template <class PutForm>

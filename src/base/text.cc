@@ -435,6 +435,10 @@ std::string PictureField(double value) {
   return field;
 }
 
+std::string GridPictureField(int64_t steps) {
+  return PictureField(static_cast<double>(steps) / 65536.0);
+}
+
 char* PutHexText(uint32_t n, char* out) {
   char* const end = out + (std::bit_width(n | 1u) + 3) / 4;
   char* at = end;

@@ -52,6 +52,8 @@ std::string PictureField(double value);
 char* PutPictureField(double value, char* out);
 // The same for the value steps / 65536, as the report's coordinates come.
 char* PutGridPictureField(int64_t steps, char* out);
+// The field of steps / 65536 for those it cannot write.
+std::string GridPictureField(int64_t steps);
 
 // Upper-case hexadecimal digits without leading zeros; negatives as 32-bit two's complement.
 std::string HexText(int32_t n);
