@@ -212,22 +212,10 @@ constexpr auto kSmallForms = [] {
   return forms;
 }();
 
-}  // namespace
-
-// Declared extern in the header: one table for every channel.
-constexpr std::array<SmallIntegerForm, 1000> kSmallIntegerForms = kSmallForms;
-
-namespace {
-
-// The thousandths of a single form: the period and up to 3 digits, trailing zeros dropped.
-struct Fraction {
-  char text[4];
-  uint8_t size;
-};
 constexpr auto kFractions = [] {
-  std::array<Fraction, 1000> fractions{};
+  std::array<FractionForm, 1000> fractions{};
   for (unsigned n = 1; n < 1000; ++n) {
-    Fraction& f = fractions[n];
+    FractionForm& f = fractions[n];
     f.text[0] = '.';
     f.text[1] = static_cast<char>('0' + n / 100);
     f.text[2] = static_cast<char>('0' + n / 10 % 10);
@@ -237,17 +225,11 @@ constexpr auto kFractions = [] {
   return fractions;
 }();
 
-// "00" to "FF".
-constexpr auto kHexPairs = [] {
-  std::array<char, 512> pairs{};
-  for (unsigned n = 0; n < 256; ++n) {
-    pairs[2 * n] = "0123456789ABCDEF"[n / 16];
-    pairs[2 * n + 1] = "0123456789ABCDEF"[n % 16];
-  }
-  return pairs;
-}();
-
 }  // namespace
+
+// Declared extern in the header: one table of each for every channel.
+constexpr std::array<SmallIntegerForm, 1000> kSmallIntegerForms = kSmallForms;
+constexpr std::array<FractionForm, 1000> kFractionForms = kFractions;
 
 char* PutLargeIntegerForm(int32_t n, char* out) {
   const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
@@ -362,21 +344,6 @@ std::string SingleForm(float x) {
   return std::string(block, PutSingleForm(x, block));
 }
 
-char* PutThousandthsForm(uint32_t whole, uint32_t thousandths, char* out) {
-  // The integer form of the whole number, with no 0 before the period, and the fraction's
-  // digits in place of its last blank.
-  char* at = out + 1;
-  if (whole > 0 || thousandths == 0) at = PutIntegerForm(static_cast<int32_t>(whole), out) - 1;
-  out[0] = ' ';
-  if (thousandths > 0) {
-    const Fraction& fraction = kFractions[thousandths % 1000];
-    std::memcpy(at, fraction.text, 4);
-    at += fraction.size;
-  }
-  *at = ' ';
-  return at + 1;
-}
-
 char* PutPictureField(double value, char* block) {
   // Report coordinates: on the 1/65536 grid and within the 5 places.
   const double scaled = value * 65536.0;
@@ -437,21 +404,6 @@ std::string PictureField(double value) {
 
 std::string GridPictureField(int64_t steps) {
   return PictureField(static_cast<double>(steps) / 65536.0);
-}
-
-char* PutHexText(uint32_t n, char* out) {
-  char* const end = out + (std::bit_width(n | 1u) + 3) / 4;
-  char* at = end;
-  for (; n >= 256; n >>= 8) {
-    at -= 2;
-    std::memcpy(at, kHexPairs.data() + 2 * (n & 255), 2);
-  }
-  if (n >= 16) {
-    std::memcpy(at - 2, kHexPairs.data() + 2 * n, 2);
-  } else {
-    at[-1] = kHexPairs[2 * n + 1];
-  }
-  return end;
 }
 
 std::string HexText(int32_t n) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,7 +43,24 @@ char* PutSingleForm(float x, char* out);
 std::string SingleForm(float x);
 // The same form of whole + thousandths / 1000 in single precision, for whole below 4096 and
 // thousandths below 1000, where the 7 digits hold it exactly: " 18.052 ", " .2 ", " 7 ".
-char* PutThousandthsForm(uint32_t whole, uint32_t thousandths, char* out);
+// Inline, as the report writes one for every element.
+struct FractionForm {
+  char text[4];  // the period and up to 3 digits, trailing zeros dropped; none for 0
+  uint8_t size;
+};
+extern const std::array<FractionForm, 1000> kFractionForms;
+inline char* PutThousandthsForm(uint32_t whole, uint32_t thousandths, char* out) {
+  // The integer form of the whole number, with no 0 before the period, and the fraction's
+  // digits in place of its last blank.
+  char* at = out + 1;
+  if (whole > 0 || thousandths == 0) at = PutIntegerForm(static_cast<int32_t>(whole), out) - 1;
+  out[0] = ' ';
+  const FractionForm& fraction = kFractionForms[thousandths % 1000];
+  std::memcpy(at, fraction.text, sizeof fraction.text);
+  at += fraction.size;
+  *at = ' ';
+  return at + 1;
+}
 
 // The number field "#####.####" of a picture: 10 characters, or "%" and the whole number when
 // the integer digits and the sign need more than 5 places.
@@ -57,7 +75,24 @@ std::string GridPictureField(int64_t steps);
 
 // Upper-case hexadecimal digits without leading zeros; negatives as 32-bit two's complement.
 std::string HexText(int32_t n);
-char* PutHexText(uint32_t n, char* out);
+// Inline, as the report writes one for every element: the eight digits are made in one word, a
+// byte for each, and the leading zeros shifted out.
+inline char* PutHexText(uint32_t n, char* out) {
+  uint64_t v = n;
+  v = (v | v << 16) & 0x0000FFFF0000FFFFu;
+  v = (v | v << 8) & 0x00FF00FF00FF00FFu;
+  v = (v | v << 4) & 0x0F0F0F0F0F0F0F0Fu;  // the last digit in the lowest byte
+  // "0" to "9", and 7 more from "A" on.
+  v += 0x3030303030303030u + ((v + 0x0606060606060606u) >> 4 & 0x0101010101010101u) * 7;
+  const int digits = (std::bit_width(n | 1u) + 3) / 4;
+  if constexpr (std::endian::native == std::endian::little) {
+    v = __builtin_bswap64(v) >> 8 * (8 - digits);
+  } else {
+    v <<= 8 * (8 - digits);
+  }
+  std::memcpy(out, &v, 8);
+  return out + digits;
+}
 
 // What the number rules read of an argument item: blanks, tabs, CR and LF ignored anywhere,
 // optional sign, digits with one period, optional E or D exponent (or &H and &O digits); the
