@@ -406,6 +406,17 @@ std::string GridPictureField(int64_t steps) {
   return PictureField(static_cast<double>(steps) / 65536.0);
 }
 
+char* PutLongHexText(uint32_t n, char* out) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char* const end = out + (std::bit_width(n | 1u) + 3) / 4;
+  char* at = end;
+  do {
+    *--at = kDigits[n & 15];
+    n >>= 4;
+  } while (n != 0);
+  return end;
+}
+
 std::string HexText(int32_t n) {
   char text[kFormRoom];
   return std::string(text, PutHexText(static_cast<uint32_t>(n), text));

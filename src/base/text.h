@@ -75,22 +75,22 @@ std::string GridPictureField(int64_t steps);
 
 // Upper-case hexadecimal digits without leading zeros; negatives as 32-bit two's complement.
 std::string HexText(int32_t n);
-// Inline, as the report writes one for every element: the eight digits are made in one word, a
-// byte for each, and the leading zeros shifted out.
+// Inline for a 16-bit value, as the report writes one for every element: the four digits are
+// made in one word, a byte for each, and the leading zeros shifted out.
+char* PutLongHexText(uint32_t n, char* out);
 inline char* PutHexText(uint32_t n, char* out) {
-  uint64_t v = n;
-  v = (v | v << 16) & 0x0000FFFF0000FFFFu;
-  v = (v | v << 8) & 0x00FF00FF00FF00FFu;
-  v = (v | v << 4) & 0x0F0F0F0F0F0F0F0Fu;  // the last digit in the lowest byte
+  if (n > 0xFFFF) return PutLongHexText(n, out);
+  uint32_t v = (n | n << 8) & 0x00FF00FFu;
+  v = (v | v << 4) & 0x0F0F0F0Fu;  // the last digit in the lowest byte
   // "0" to "9", and 7 more from "A" on.
-  v += 0x3030303030303030u + ((v + 0x0606060606060606u) >> 4 & 0x0101010101010101u) * 7;
+  v += 0x30303030u + ((v + 0x06060606u) >> 4 & 0x01010101u) * 7;
   const int digits = (std::bit_width(n | 1u) + 3) / 4;
   if constexpr (std::endian::native == std::endian::little) {
-    v = __builtin_bswap64(v) >> 8 * (8 - digits);
+    v = __builtin_bswap32(v) >> 8 * (4 - digits);
   } else {
-    v <<= 8 * (8 - digits);
+    v <<= 8 * (4 - digits);
   }
-  std::memcpy(out, &v, 8);
+  std::memcpy(out, &v, 4);
   return out + digits;
 }
 
