@@ -164,18 +164,6 @@ void PutSeven(uint32_t v, char* out) {
   std::memcpy(out + 5, kDigitPairs + 2 * (rest % 100), 2);
 }
 
-// The digits of high * 10000 + low, each below 10000, as 8 characters in memory order: the
-// four digits of each split in two pairs, each pair in two digits, a lane of the word for each.
-uint64_t EightDigitText(uint32_t high, uint32_t low) {
-  uint64_t v = high | uint64_t{low} << 32;
-  const uint64_t hundreds = (v * 10486 >> 20) & 0x0000007F0000007Fu;
-  v = hundreds | (v - hundreds * 100) << 16;
-  const uint64_t tens = (v * 103 >> 10) & 0x000F000F000F000Fu;
-  v = (tens | (v - tens * 10) << 8) | 0x3030303030303030u;
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-  return v;
-}
-
 // The 7 significant digits of a positive finite x, the first dropped digit rounding away from
 // zero, and the decimal exponent; what the exact expansion gives, without printing it.
 bool SevenDigits(float x, char* out, int& exponent) {
@@ -353,30 +341,16 @@ char* PutPictureField(double value, char* block) {
   return PutGridPictureField(k, block);
 }
 
-char* PutGridPictureField(int64_t k, char* block) {
-  // k / 65536 is whole + part / 65536, and part / 65536 in ten-thousandths is part * 625 / 4096
-  // exactly; halves round up, at the top into the whole number.
+char* PutAnyGridPictureField(int64_t k, char* block) {
   const uint64_t magnitude = k < 0 ? 0u - static_cast<uint64_t>(k) : static_cast<uint64_t>(k);
-  uint64_t whole = magnitude >> 16;
-  uint32_t decimals = static_cast<uint32_t>(((magnitude & 0xFFFF) * 625 + 2048) >> 12);
-  if (decimals == 10000) {
-    ++whole;
-    decimals = 0;
-  }
-  const bool negative = k < 0 && (whole | decimals) != 0;
-  if (whole >= (negative ? 10000u : 100000u)) return nullptr;
-  // Five places with leading zeros, which then become blanks.
-  const uint32_t first = static_cast<uint32_t>(whole) / 10000;
-  const uint64_t digits = EightDigitText(static_cast<uint32_t>(whole) % 10000, decimals);
-  block[0] = static_cast<char>('0' + first);
-  std::memcpy(block + 1, &digits, 4);
-  block[5] = '.';
-  std::memcpy(block + 6, reinterpret_cast<const char*>(&digits) + 4, 4);
-  if (first == 0) {
-    int zeros = 0;
-    while (zeros < 4 && block[zeros] == '0') block[zeros++] = ' ';
-    if (negative) block[zeros - 1] = '-';
-  }
+  const GridDigits digits = SplitGridSteps(magnitude);
+  const bool negative = k < 0 && (digits.whole | digits.decimals) != 0;
+  if (digits.whole >= (negative ? 10000u : 100000u)) return nullptr;
+  PutGridDigits(digits, block);
+  // The leading zeros become blanks, the last before the digits the sign.
+  int zeros = 0;
+  while (zeros < 4 && block[zeros] == '0') block[zeros++] = ' ';
+  if (negative) block[zeros - 1] = '-';
   return block + 10;
 }
 

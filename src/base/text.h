@@ -69,7 +69,50 @@ std::string PictureField(double value);
 // those far west or south); nullptr, with nothing written, for any other value.
 char* PutPictureField(double value, char* out);
 // The same for the value steps / 65536, as the report's coordinates come.
-char* PutGridPictureField(int64_t steps, char* out);
+char* PutAnyGridPictureField(int64_t steps, char* out);
+// Inline for 10000 to 99999.9999, the 5 integer digits that nearly all coordinates of a scenery
+// have: no sign and no blank.
+struct GridDigits {
+  uint64_t whole;
+  uint32_t decimals;
+};
+// steps / 65536 is whole + part / 65536, and part / 65536 in ten-thousandths is part * 625 / 4096
+// exactly; halves round up, at the top into the whole number.
+inline GridDigits SplitGridSteps(uint64_t steps) {
+  GridDigits digits{steps >> 16, static_cast<uint32_t>(((steps & 0xFFFF) * 625 + 2048) >> 12)};
+  if (digits.decimals == 10000) {
+    ++digits.whole;
+    digits.decimals = 0;
+  }
+  return digits;
+}
+// The digits of high * 10000 + low, each below 10000, as 8 characters in memory order: the four
+// digits of each split in two pairs, each pair in two digits, a lane of the word for each.
+inline uint64_t EightDigitText(uint32_t high, uint32_t low) {
+  uint64_t v = high | uint64_t{low} << 32;
+  const uint64_t hundreds = (v * 10486 >> 20) & 0x0000007F0000007Fu;
+  v = hundreds | (v - hundreds * 100) << 16;
+  const uint64_t tens = (v * 103 >> 10) & 0x000F000F000F000Fu;
+  v = (tens | (v - tens * 10) << 8) | 0x3030303030303030u;
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+// "#####.####" with leading zeros, for a whole number below 100000.
+inline void PutGridDigits(GridDigits digits, char* out) {
+  const uint32_t whole = static_cast<uint32_t>(digits.whole);
+  const uint64_t text = EightDigitText(whole % 10000, digits.decimals);
+  out[0] = static_cast<char>('0' + whole / 10000);
+  std::memcpy(out + 1, &text, 4);
+  out[5] = '.';
+  std::memcpy(out + 6, reinterpret_cast<const char*>(&text) + 4, 4);
+}
+inline char* PutGridPictureField(int64_t steps, char* out) {
+  constexpr int64_t kLow = int64_t{10000} << 16;
+  constexpr int64_t kHigh = (int64_t{99999} << 16) + 65533;  // from here on 100000 or more
+  if (steps < kLow || steps >= kHigh) return PutAnyGridPictureField(steps, out);
+  PutGridDigits(SplitGridSteps(static_cast<uint64_t>(steps)), out);
+  return out + 10;
+}
 // The field of steps / 65536 for those it cannot write.
 std::string GridPictureField(int64_t steps);
 
