@@ -92,10 +92,10 @@ SceneryDamage ReadSceneryHeader(File& file, SceneryHeader& header) {
 
 SceneryDamage WalkChains(File& file, const SceneryHeader& header, ChainVisitor& visitor) {
   return WalkRecords(header, visitor,
-              [&file](uint32_t position, std::span<uint8_t> room, FileError& error) {
-                error = ReadZeroFilled(file, position, room);
-                return std::span<const uint8_t>(room);
-              });
+                     [&file](uint32_t position, std::span<uint8_t> room, FileError& error) {
+                       error = ReadZeroFilled(file, position, room);
+                       return std::span<const uint8_t>(room);
+                     });
 }
 
 std::span<const uint8_t> WindowAtEnd(std::span<const uint8_t> bytes, uint32_t position,

@@ -396,9 +396,9 @@ void Markers(std::string& svg, const Picture& pic, const std::vector<Spot>& spot
         }
         svg += " data-change=\"" + std::string(ChangeName(m->change)) + "\"";
       }
-      svg += " data-east=\"" + Fixed(e.view.east(), 4) + "\" data-north=\"" + Fixed(e.view.north(), 4) +
-             "\"" + (e.view.altered ? " data-altered=\"1\"" : "") + " transform=\"translate(" +
-             Px(x) + " " + Px(y) + ")\">";
+      svg += " data-east=\"" + Fixed(e.view.east(), 4) + "\" data-north=\"" +
+             Fixed(e.view.north(), 4) + "\"" + (e.view.altered ? " data-altered=\"1\"" : "") +
+             " transform=\"translate(" + Px(x) + " " + Px(y) + ")\">";
       if (m->change == Change::kChanged &&
           (m->before->view.east() != e.view.east() || m->before->view.north() != e.view.north())) {
         // From where the element was to where it is.
