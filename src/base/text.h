@@ -86,25 +86,21 @@ inline GridDigits SplitGridSteps(uint64_t steps) {
   }
   return digits;
 }
-// The digits of high * 10000 + low, each below 10000, as 8 characters in memory order: the four
-// digits of each split in two pairs, each pair in two digits, a lane of the word for each.
-inline uint64_t EightDigitText(uint32_t high, uint32_t low) {
-  uint64_t v = high | uint64_t{low} << 32;
-  const uint64_t hundreds = (v * 10486 >> 20) & 0x0000007F0000007Fu;
-  v = hundreds | (v - hundreds * 100) << 16;
-  const uint64_t tens = (v * 103 >> 10) & 0x000F000F000F000Fu;
-  v = (tens | (v - tens * 10) << 8) | 0x3030303030303030u;
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-  return v;
-}
+// "00" to "99".
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 // "#####.####" with leading zeros, for a whole number below 100000.
 inline void PutGridDigits(GridDigits digits, char* out) {
   const uint32_t whole = static_cast<uint32_t>(digits.whole);
-  const uint64_t text = EightDigitText(whole % 10000, digits.decimals);
+  const uint32_t rest = whole % 10000;
   out[0] = static_cast<char>('0' + whole / 10000);
-  std::memcpy(out + 1, &text, 4);
+  std::memcpy(out + 1, kDigitPairs + 2 * (rest / 100), 2);
+  std::memcpy(out + 3, kDigitPairs + 2 * (rest % 100), 2);
   out[5] = '.';
-  std::memcpy(out + 6, reinterpret_cast<const char*>(&text) + 4, 4);
+  std::memcpy(out + 6, kDigitPairs + 2 * (digits.decimals / 100), 2);
+  std::memcpy(out + 8, kDigitPairs + 2 * (digits.decimals % 100), 2);
 }
 inline char* PutGridPictureField(int64_t steps, char* out) {
   constexpr int64_t kLow = int64_t{10000} << 16;
