@@ -68,10 +68,10 @@ std::string PictureField(double value);
 // The field of a value on the 1/65536 grid within the 5 places (every report coordinate but
 // those far west or south); nullptr, with nothing written, for any other value.
 char* PutPictureField(double value, char* out);
-// The same for the value steps / 65536, as the report's coordinates come.
+// The same for the value steps / 65536, as the report's coordinates come: PutGridPictureField
+// below, and this for any steps.
 char* PutAnyGridPictureField(int64_t steps, char* out);
-// Inline for 10000 to 99999.9999, the 5 integer digits that nearly all coordinates of a scenery
-// have: no sign and no blank.
+// steps / 65536 rounded to ten-thousandths.
 struct GridDigits {
   uint64_t whole;
   uint32_t decimals;
@@ -102,6 +102,8 @@ inline void PutGridDigits(GridDigits digits, char* out) {
   std::memcpy(out + 6, kDigitPairs + 2 * (digits.decimals / 100), 2);
   std::memcpy(out + 8, kDigitPairs + 2 * (digits.decimals % 100), 2);
 }
+// Inline for 10000 to 99999.9999, the 5 integer digits that nearly all coordinates of a scenery
+// have: no sign and no blank.
 inline char* PutGridPictureField(int64_t steps, char* out) {
   constexpr int64_t kLow = int64_t{10000} << 16;
   constexpr int64_t kHigh = (int64_t{99999} << 16) + 65533;  // from here on 100000 or more
