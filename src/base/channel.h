@@ -142,6 +142,11 @@ class TextChannel {
     sink_->Took(end);
     column_ += static_cast<int>(end - start);
   }
+  // The same for what is composed in place up to its line's end, which ends with it.
+  void ComposedLineEnd(char* end) {
+    sink_->Took(end);
+    column_ = 0;
+  }
   // A composed line of up to 13 pieces (ComposedLine).
   static constexpr size_t kComposeRoom = 640;
   // Whether what is composed at start goes straight to the file, which breaks no lines.
@@ -175,14 +180,17 @@ class TextChannel {
 // without a call, a copy or a check of their own), handed to the channel as one item at End. A
 // piece is a text of at most kPieceRoom bytes, or a number form with a label of at most
 // kLabelRoom characters before it; a longer text or label goes to the channel as an item of its
-// own. The room for all the pieces is taken at the start, and each piece returns the line with
-// one piece fewer to come: a line of more pieces than it took room for does not compile.
+// own. The room for all the pieces and the line's end is taken at the start, and each piece returns
+// the line with one piece fewer to come: a line of more pieces than it took room for does not
+// compile.
 inline constexpr size_t kLabelRoom = kFormRoom / 2;
 inline constexpr size_t kPieceRoom = kLabelRoom + kFormRoom;
 
 template <int Pieces>
 class ComposedLine {
-  static_assert(Pieces >= 0 && Pieces * kPieceRoom <= TextChannel::kComposeRoom);
+  // The room for the pieces and the line's end.
+  static constexpr size_t kRoom = Pieces * kPieceRoom + 2;
+  static_assert(Pieces >= 0 && kRoom <= TextChannel::kComposeRoom);
   using Next = ComposedLine<Pieces - 1>;
 
  public:
@@ -202,7 +210,7 @@ class ComposedLine {
   Next Picture(std::string_view label, int64_t steps) {
     Label(label);
     if (char* end = PutGridPictureField(steps, at_)) return Next(channel_, start_, end);
-    return Item(PictureField(static_cast<double>(steps) / 65536.0));
+    return Item(GridPictureField(steps));
   }
   // Any form written by put(out), which writes at most kFormRoom bytes.
   template <class PutForm>
@@ -220,8 +228,13 @@ class ComposedLine {
     return Next(channel_);
   }
   void End() {
-    channel_.Composed(start_, at_);
-    channel_.End();
+    if (!channel_.InPlace(start_)) {
+      channel_.Composed(start_, at_);
+      channel_.End();
+      return;
+    }
+    std::memcpy(at_, "\r\n", 2);
+    channel_.ComposedLineEnd(at_ + 2);
   }
 
  private:
@@ -229,7 +242,7 @@ class ComposedLine {
   friend class ComposedLine;
   ComposedLine(TextChannel& channel, char* start, char* at)
       : channel_(channel), start_(start), at_(at) {}
-  void Take() { start_ = at_ = channel_.Compose(Pieces * kPieceRoom); }
+  void Take() { start_ = at_ = channel_.Compose(kRoom); }
   void Label(std::string_view label) {
     if (label.size() > kLabelRoom) {
       channel_.Composed(start_, at_);

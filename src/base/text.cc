@@ -17,11 +17,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 constexpr uint64_t kPowersOfTen[] = {1,
                                      10,
                                      100,
@@ -200,22 +195,10 @@ constexpr auto kSmallForms = [] {
   return forms;
 }();
 
-}  // namespace
-
-// Declared extern in the header: one table for every channel.
-constexpr std::array<SmallIntegerForm, 1000> kSmallIntegerForms = kSmallForms;
-
-namespace {
-
-// The thousandths of a single form: the period and up to 3 digits, trailing zeros dropped.
-struct Fraction {
-  char text[4];
-  uint8_t size;
-};
 constexpr auto kFractions = [] {
-  std::array<Fraction, 1000> fractions{};
+  std::array<FractionForm, 1000> fractions{};
   for (unsigned n = 1; n < 1000; ++n) {
-    Fraction& f = fractions[n];
+    FractionForm& f = fractions[n];
     f.text[0] = '.';
     f.text[1] = static_cast<char>('0' + n / 100);
     f.text[2] = static_cast<char>('0' + n / 10 % 10);
@@ -225,17 +208,11 @@ constexpr auto kFractions = [] {
   return fractions;
 }();
 
-// "00" to "FF".
-constexpr auto kHexPairs = [] {
-  std::array<char, 512> pairs{};
-  for (unsigned n = 0; n < 256; ++n) {
-    pairs[2 * n] = "0123456789ABCDEF"[n / 16];
-    pairs[2 * n + 1] = "0123456789ABCDEF"[n % 16];
-  }
-  return pairs;
-}();
-
 }  // namespace
+
+// Declared extern in the header: one table of each for every channel.
+constexpr std::array<SmallIntegerForm, 1000> kSmallIntegerForms = kSmallForms;
+constexpr std::array<FractionForm, 1000> kFractionForms = kFractions;
 
 char* PutLargeIntegerForm(int32_t n, char* out) {
   const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
@@ -350,21 +327,6 @@ std::string SingleForm(float x) {
   return std::string(block, PutSingleForm(x, block));
 }
 
-char* PutThousandthsForm(uint32_t whole, uint32_t thousandths, char* out) {
-  // The integer form of the whole number, with no 0 before the period, and the fraction's
-  // digits in place of its last blank.
-  char* at = out + 1;
-  if (whole > 0 || thousandths == 0) at = PutIntegerForm(static_cast<int32_t>(whole), out) - 1;
-  out[0] = ' ';
-  if (thousandths > 0) {
-    const Fraction& fraction = kFractions[thousandths % 1000];
-    std::memcpy(at, fraction.text, 4);
-    at += fraction.size;
-  }
-  *at = ' ';
-  return at + 1;
-}
-
 char* PutPictureField(double value, char* block) {
   // Report coordinates: on the 1/65536 grid and within the 5 places.
   const double scaled = value * 65536.0;
@@ -374,27 +336,16 @@ char* PutPictureField(double value, char* block) {
   return PutGridPictureField(k, block);
 }
 
-char* PutGridPictureField(int64_t k, char* block) {
-  // Far enough beyond the 5 places that k * 625 stays inside 64 bits.
-  constexpr int64_t kFar = int64_t{1} << 40;
-  if (k < -kFar || k > kFar) return nullptr;
-  // value * 10000 = k * 625 / 4096 exactly; halves round up.
-  const uint64_t magnitude = static_cast<uint64_t>(k < 0 ? -k : k) * 625u;
-  const uint64_t tenThousandths = (magnitude + 2048u) >> 12;
-  const bool negative = k < 0 && tenThousandths != 0;
-  if (tenThousandths >= (negative ? 100000000u : 1000000000u)) return nullptr;
-  const uint32_t decimals = static_cast<uint32_t>(tenThousandths % 10000);
-  const uint32_t whole = static_cast<uint32_t>(tenThousandths / 10000);
-  // Five places with leading zeros, which then become blanks.
-  block[0] = static_cast<char>('0' + whole / 10000);
-  std::memcpy(block + 1, kDigitPairs + 2 * (whole / 100 % 100), 2);
-  std::memcpy(block + 3, kDigitPairs + 2 * (whole % 100), 2);
-  block[5] = '.';
-  int first = 0;
-  while (first < 4 && block[first] == '0') block[first++] = ' ';
-  if (negative) block[first - 1] = '-';
-  std::memcpy(block + 6, kDigitPairs + 2 * (decimals / 100), 2);
-  std::memcpy(block + 8, kDigitPairs + 2 * (decimals % 100), 2);
+char* PutAnyGridPictureField(int64_t k, char* block) {
+  const uint64_t magnitude = k < 0 ? 0u - static_cast<uint64_t>(k) : static_cast<uint64_t>(k);
+  const GridDigits digits = SplitGridSteps(magnitude);
+  const bool negative = k < 0 && (digits.whole | digits.decimals) != 0;
+  if (digits.whole >= (negative ? 10000u : 100000u)) return nullptr;
+  PutGridDigits(digits, block);
+  // The leading zeros become blanks, the last before the digits the sign.
+  int zeros = 0;
+  while (zeros < 4 && block[zeros] == '0') block[zeros++] = ' ';
+  if (negative) block[zeros - 1] = '-';
   return block + 10;
 }
 
@@ -420,18 +371,18 @@ std::string PictureField(double value) {
   return field;
 }
 
-char* PutHexText(uint32_t n, char* out) {
+std::string GridPictureField(int64_t steps) {
+  return PictureField(static_cast<double>(steps) / 65536.0);
+}
+
+char* PutLongHexText(uint32_t n, char* out) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   char* const end = out + (std::bit_width(n | 1u) + 3) / 4;
   char* at = end;
-  for (; n >= 256; n >>= 8) {
-    at -= 2;
-    std::memcpy(at, kHexPairs.data() + 2 * (n & 255), 2);
-  }
-  if (n >= 16) {
-    std::memcpy(at - 2, kHexPairs.data() + 2 * n, 2);
-  } else {
-    at[-1] = kHexPairs[2 * n + 1];
-  }
+  do {
+    *--at = kDigits[n & 15];
+    n >>= 4;
+  } while (n != 0);
   return end;
 }
 

@@ -58,13 +58,13 @@ inline bool IsAltered(std::span<const uint8_t> record) {
 
 struct ElementView {
   bool altered = false;
-  double east = 0;
-  double north = 0;
-  int64_t eastSteps = 0;  // the same in 1/65536 steps, exactly
+  int64_t eastSteps = 0;  // the position in 1/65536 steps, exactly
   int64_t northSteps = 0;
   int16_t range = 0;
   int16_t color = -1;  // -1 for classes without a colour byte
   uint8_t type = 0;
+  double east() const { return static_cast<double>(eastSteps) / kCoordinateSteps; }
+  double north() const { return static_cast<double>(northSteps) / kCoordinateSteps; }
 };
 
 // Where DescribeElement reads a record's position: coordinates, or in a radio record this system
@@ -94,8 +94,6 @@ inline ElementView DescribeElement(int cls, std::span<const uint8_t> window) {
     view.eastSteps = CoordinateSteps(window.subspan(place.east).first<4>());
     view.northSteps = CoordinateSteps(window.subspan(place.north).first<4>());
   }
-  view.east = static_cast<double>(view.eastSteps) / kCoordinateSteps;
-  view.north = static_cast<double>(view.northSteps) / kCoordinateSteps;
   view.range = ReadSignedWord(window.first<kRangeOffset + 2>(), kRangeOffset);
   const ClassLayout& own = kClassLayouts[static_cast<size_t>(cls)];
   if (own.colourOffset >= 0) {

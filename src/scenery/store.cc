@@ -51,11 +51,21 @@ std::span<const uint8_t> ElementStore::ElementStretch(int cls, int first, int la
   const ElementEntry& head = Entry(cls, first);
   if (head.replacement > 0 || head.end < head.start) return ElementBytes(cls, first);
   uint32_t end = head.end;
-  while (first + *taken <= last) {
-    const ElementEntry& next = Entry(cls, first + *taken);
-    if (next.replacement > 0 || next.end < next.start || next.start != end + 1) break;
-    end = next.end;
-    ++*taken;
+  // Entry by entry through each piece of the table; a piece not made holds no body.
+  for (int number = first + 1; number <= last;) {
+    const std::unique_ptr<EntryPiece>& piece = Piece(cls, number);
+    if (!piece) break;
+    const size_t from = static_cast<size_t>(number) % kPieceEntries;
+    const size_t to = std::min(kPieceEntries, from + static_cast<size_t>(last - number) + 1);
+    size_t at = from;
+    for (; at < to; ++at) {
+      const ElementEntry& next = (*piece)[at];
+      if (next.replacement > 0 || next.end < next.start || next.start != end + 1) break;
+      end = next.end;
+    }
+    *taken += static_cast<int>(at - from);
+    if (at < to) break;
+    number += static_cast<int>(at - from);
   }
   if (end >= source_.size()) Fail(Failure::kAccessError, {}, "a body outside the source");
   return source_.subspan(head.start, end - head.start + 1);

@@ -75,8 +75,7 @@ class ElementStore {
     return (*piece)[static_cast<size_t>(number) % kPieceEntries];
   }
   const ElementEntry& Entry(int cls, int number) const {
-    const std::unique_ptr<EntryPiece>& piece =
-        pieces_[static_cast<size_t>(cls)][static_cast<size_t>(number) / kPieceEntries];
+    const std::unique_ptr<EntryPiece>& piece = Piece(cls, number);
     return piece ? (*piece)[static_cast<size_t>(number) % kPieceEntries] : kEmptyEntry;
   }
   const ReplacementEntry& Replacement(int row) const {
@@ -126,6 +125,9 @@ class ElementStore {
   static constexpr size_t kPieceEntries = 64;
   using EntryPiece = std::array<ElementEntry, kPieceEntries>;
   std::unique_ptr<EntryPiece>& Piece(int cls, int number) {
+    return pieces_[static_cast<size_t>(cls)][static_cast<size_t>(number) / kPieceEntries];
+  }
+  const std::unique_ptr<EntryPiece>& Piece(int cls, int number) const {
     return pieces_[static_cast<size_t>(cls)][static_cast<size_t>(number) / kPieceEntries];
   }
   // Every limit is checked before anything changes.

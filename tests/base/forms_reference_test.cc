@@ -127,8 +127,11 @@ TEST(FormsAgainstReferenceTest, PictureFieldOnTheGridAcrossTheFivePlacesAndOffIt
     checkGrid(k);
     checkGrid(-k);
   }
+  // The edges of the 5 integer digits written inline, and a last decimal rounding up into them.
   for (int64_t k : {int64_t{99999} * 65536, int64_t{99999} * 65536 + 1, int64_t{-9999} * 65536,
-                    int64_t{-10000} * 65536, int64_t{-9999} * 65536 - 65533}) {
+                    int64_t{-10000} * 65536, int64_t{-9999} * 65536 - 65533,
+                    int64_t{10000} * 65536 - 1, int64_t{10000} * 65536, int64_t{20000} * 65536 - 1,
+                    int64_t{99999} * 65536 + 65532, int64_t{99999} * 65536 + 65533}) {
     checkGrid(k);
     checkGrid(-k);
   }

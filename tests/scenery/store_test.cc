@@ -139,6 +139,34 @@ TEST_F(StoreTest, StretchesOfUnchangedBodiesComeTogether) {
   }
 }
 
+// Gates 1 to 150, a byte each at 20 to 169, fill the table's pieces of 64 entries (numbers 0 to
+// 63, 64 to 127) and part of the third; the 70th is changed.
+TEST_F(StoreTest, StretchesRunAcrossThePiecesOfTheTable) {
+  for (uint32_t at = 20; at < 170; ++at) {
+    store_->IndexElement(kGateClass, {.start = at, .end = at, .length = 1, .range = 0});
+  }
+  store_->StoreElement(kGateClass, 70, Pattern(1, 0xA0), 0);
+  struct Case {
+    int first, last;
+    int taken;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {1, 150, 69, Pattern(69, 20)},   // over the first piece's end, up to the changed 70th
+      {71, 150, 80, Pattern(80, 90)},  // over the second's, to the last
+      {1, 66, 66, Pattern(66, 20)},    // to inside the second piece
+      {63, 64, 2, Pattern(2, 82)},     // the first piece's last and the second's first
+      {128, 128, 1, Pattern(1, 147)},  // the third's first alone
+  };
+  for (const Case& c : cases) {
+    int taken = 0;
+    const std::span<const uint8_t> bytes =
+        store_->ElementStretch(kGateClass, c.first, c.last, &taken);
+    EXPECT_EQ(taken, c.taken) << c.first;
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), c.bytes) << c.first;
+  }
+}
+
 TEST_F(StoreTest, StoreMovesTheLaterClassesAndTheSizeWord) {
   const Bytes before = store_->headerBlock;
   store_->StoreElement(kPolygonClass, 5, Pattern(17, 1), 7);

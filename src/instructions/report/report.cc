@@ -196,7 +196,7 @@ void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
 }
 
 // Indexes each element and writes its report line; after each chain, its totals.
-class ReportWalk : public ChainVisitor {
+class ReportWalk final : public ChainVisitor {
  public:
   explicit ReportWalk(Run& run) : run_(run) {}
 
