@@ -13,8 +13,7 @@ namespace {
 constexpr size_t kInPlaceWrite = 8 * 1024;
 }  // namespace
 
-BufferedFileSink::BufferedFileSink(std::unique_ptr<File> file, std::string name,
-                                   size_t bufferSize)
+BufferedFileSink::BufferedFileSink(std::unique_ptr<File> file, std::string name, size_t bufferSize)
     : file_(std::move(file)), name_(std::move(name)), bufferSize_(bufferSize) {}
 
 BufferedFileSink::~BufferedFileSink() { Abandon(); }
@@ -117,7 +116,9 @@ void TextChannel::Emit(std::string_view bytes) {
 }
 
 TextChannel& TextChannel::WrapText(std::string_view item) {
-  if (!isConsole_) {
+  // The report file breaks no lines, and most items fit on the console's line.
+  if (!isConsole_ ||
+      (!item.empty() && column_ < kWidth && item.size() <= static_cast<size_t>(kWidth - column_))) {
     Emit(item);
     return *this;
   }
@@ -131,8 +132,7 @@ TextChannel& TextChannel::WrapText(std::string_view item) {
   return *this;
 }
 
-TextChannel& TextChannel::Picture(std::string_view before, double value,
-                                  std::string_view after) {
+TextChannel& TextChannel::Picture(std::string_view before, double value, std::string_view after) {
   if (isConsole_ || sink_ == nullptr) {
     std::string item(before);
     item += PictureField(value);

@@ -819,10 +819,9 @@ std::string ResolvePath(std::string_view name) {
   return ResolveThrough(name, names);
 }
 
-PosixConsole::PosixConsole() : outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {
-  // Room for what is held before it is written, so that it grows without being copied.
-  buffer_.reserve(kConsoleBuffer + 1024);
-}
+PosixConsole::PosixConsole()
+    : buffer_(std::make_unique_for_overwrite<char[]>(kConsoleBuffer)),
+      outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
 PosixConsole::~PosixConsole() { Flush(); }
 
@@ -836,21 +835,30 @@ bool PosixConsole::Interrupted() { return RecordedSignal() != 0; }
 
 void PosixConsole::Write(std::string_view text) {
   if (lost_) return;
-  buffer_ += text;
-  if (outputIsTerminal_ || buffer_.size() >= kConsoleBuffer) Flush();
+  if (text.size() > kConsoleBuffer - fill_) {
+    Flush();
+    if (text.size() > kConsoleBuffer) return WriteOut(text);
+  }
+  std::memcpy(buffer_.get() + fill_, text.data(), text.size());
+  fill_ += text.size();
+  if (outputIsTerminal_) Flush();
 }
 
-bool PosixConsole::Flush() {
+void PosixConsole::WriteOut(std::string_view bytes) {
   size_t done = 0;
-  while (!lost_ && done < buffer_.size()) {
-    ssize_t n = write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+  while (!lost_ && done < bytes.size()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     // A console that takes nothing must not keep an interrupted run from cleaning up.
     if (n < 0 && errno == EINTR && !Interrupted()) continue;
     // A closed pipe or a full device: the run goes on without its console.
     if (n <= 0) lost_ = true;
     if (n > 0) done += static_cast<size_t>(n);
   }
-  buffer_.clear();
+}
+
+bool PosixConsole::Flush() {
+  WriteOut(std::string_view(buffer_.get(), fill_));
+  fill_ = 0;
   return !lost_;
 }
 

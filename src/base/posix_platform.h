@@ -25,8 +25,11 @@ class PosixConsole : public Console {
 
  private:
   bool WaitForInput();
+  // Writes the bytes to standard output, unless an earlier write failed.
+  void WriteOut(std::string_view bytes);
 
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t fill_ = 0;
   bool outputIsTerminal_;
   std::optional<bool> inputIsTerminal_;
   bool lost_ = false;  // a write failed: the rest is dropped
