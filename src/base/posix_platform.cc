@@ -834,7 +834,7 @@ bool PosixConsole::InputIsTerminal() {
 bool PosixConsole::Interrupted() { return RecordedSignal() != 0; }
 
 void PosixConsole::Write(std::string_view text) {
-  if (lost_) return;
+  if (lost_ || text.empty()) return;
   if (text.size() > kConsoleBuffer - fill_) {
     Flush();
     if (text.size() > kConsoleBuffer) return WriteOut(text);
