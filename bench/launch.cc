@@ -1,8 +1,9 @@
 // Runs one program COUNT times in a row (default once) and prints what the operating system
 // measured for the loop, on one line:
 //   wall-microseconds user-microseconds system-microseconds peak-rss-kilobytes exit-status
-// Times are totals over the loop, the peak RSS is the largest of any run, the status is the
-// first that was not 0. Standard input and output of the program are /dev/null, as in an
+//   page-faults
+// Times and page faults (minor and major) are totals over the loop, the peak RSS is the largest
+// of any run, the status is the first that was not 0. Standard input and output of the program are /dev/null, as in an
 // unattended run.
 //
 //   vek-bench-launch [-n COUNT] PROGRAM ARGUMENTS...
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     std::perror("vek-bench-launch: /dev/null");
     return 1;
   }
-  long long user = 0, system = 0;
+  long long user = 0, system = 0, faults = 0;
   long peak = 0;
   int worst = 0;
   timespec start{}, end{};
@@ -67,12 +68,13 @@ int main(int argc, char** argv) {
     user += Microseconds(usage.ru_utime);
     system += Microseconds(usage.ru_stime);
     if (usage.ru_maxrss > peak) peak = usage.ru_maxrss;
+    faults += usage.ru_minflt + usage.ru_majflt;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (worst == 0) worst = code;
   }
   clock_gettime(CLOCK_MONOTONIC, &end);
   const long long wall =
       (end.tv_sec - start.tv_sec) * 1000000LL + (end.tv_nsec - start.tv_nsec) / 1000;
-  std::printf("%lld %lld %lld %ld %d\n", wall, user, system, peak, worst);
+  std::printf("%lld %lld %lld %ld %d %lld\n", wall, user, system, peak, worst, faults);
   return 0;
 }

@@ -11,16 +11,19 @@
 # rounds; a round is a loop of LOOP runs of vek and a loop of LOOP runs of the floor program, one
 # right after the other, the order alternating from one round to the next, after one untimed
 # warm-up of each. The floor runs in a directory of its own holding copies of the same inputs.
-# vek-bench-launch measures each loop: wall time, user and system CPU time and the largest peak
-# RSS as the kernel reports them (wait4). The table gives:
+# vek-bench-launch measures each loop: wall time, user and system CPU time, the largest peak
+# RSS and the page faults as the kernel reports them (wait4). The table gives:
 #   vek ms, floor ms  median over the rounds of one run's wall time (the loop's time / LOOP)
 #   ratio             median over the rounds of vek's loop time / the floor's loop time in the
 #                     same round (a paired ratio), with the lowest and highest of them
 #   above             median over the rounds of vek's time minus the floor's, per run
 #   us/unit           report and heavy runs: above / elements or stored bodies;
 #                     per-kind runs (K...): (above - above of BASE) / units of the kind
+#   RSS, fl.RSS       the largest peak resident set of vek and of the floor, in KiB
+#   faults, fl.faults median over the rounds of one run's page faults, vek and the floor
 # Throughput: MANY command files on the 1 KB scenery, each writing into its own directory, run
-# through xargs -P "$(nproc)"; successful runs a second.
+# through xargs -P "$(nproc)"; successful runs a second, and beside it the floor's on copies of
+# the same files, with the byte counts of the first job.
 set -euo pipefail
 
 BUILD=${1:-build-bench}
@@ -81,7 +84,7 @@ for run in "${RUNS[@]}"; do
 done
 
 # paired NAME: median vek ms, median floor ms, median ratio, lowest ratio, highest ratio,
-# median above (us), largest RSS of vek and of the floor
+# median above (us), largest RSS of vek and of the floor, median page faults of vek and the floor
 paired() {
   paste -d' ' "$PLANS/times/$1.vek" "$PLANS/times/$1.floor" | awk -v loop="$LOOP" '
     function median(a, n,   s, i, j, t) {
@@ -92,12 +95,16 @@ paired() {
       return n % 2 ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
     }
     {
-      n++; v[n] = $1 / loop; f[n] = $6 / loop; r[n] = $1 / $6; d[n] = ($1 - $6) / loop
+      n++; v[n] = $1 / loop; f[n] = $7 / loop; r[n] = $1 / $7; d[n] = ($1 - $7) / loop
       lo = n == 1 || r[n] < lo ? r[n] : lo; hi = n == 1 || r[n] > hi ? r[n] : hi
       if ($4 > rss) rss = $4
-      if ($9 > frss) frss = $9
+      if ($10 > frss) frss = $10
+      pf[n] = $6 / loop; fpf[n] = $12 / loop
     }
-    END { print median(v, n) / 1000, median(f, n) / 1000, median(r, n), lo, hi, median(d, n), rss, frss }'
+    END {
+      print median(v, n) / 1000, median(f, n) / 1000, median(r, n), lo, hi, median(d, n), rss, frss,
+        median(pf, n), median(fpf, n)
+    }'
 }
 
 declare -A ABOVE LINE
@@ -108,17 +115,18 @@ for run in "${RUNS[@]}"; do
   ABOVE[$name]=$above
 done
 
-printf '%-7s %3s %5s %-8s %7s %8s %5s %11s %7s %7s %5s %6s\n' \
-  run KB units unit "vek ms" "floor ms" ratio "(low-high)" "above" "us/unit" RSS fl.RSS
+printf '%-7s %3s %5s %-8s %7s %8s %5s %11s %7s %7s %5s %6s %6s %9s\n' \
+  run KB units unit "vek ms" "floor ms" ratio "(low-high)" "above" "us/unit" RSS fl.RSS faults \
+  fl.faults
 for run in "${RUNS[@]}"; do
   read -r name group size unit count _ <<< "$run"
-  read -r v f ratio lo hi above rss frss <<< "${LINE[$name]}"
+  read -r v f ratio lo hi above rss frss faults ffaults <<< "${LINE[$name]}"
   awk -v n="$name" -v g="$group" -v kb="$size" -v units="$count" -v unit="$unit" -v v="$v" \
     -v f="$f" -v ratio="$ratio" -v lo="$lo" -v hi="$hi" -v a="$above" -v base="${ABOVE[BASE]}" \
-    -v rss="$rss" -v frss="$frss" 'BEGIN {
+    -v rss="$rss" -v frss="$frss" -v pf="$faults" -v fpf="$ffaults" 'BEGIN {
       per = g == "kind" ? (a - base) / units : a / units
-      printf "%-7s %3s %5d %-8s %7.3f %8.3f %5.2f (%4.2f-%4.2f) %7.3f %7.2f %5d %6d\n",
-        n, kb, units, unit, v, f, ratio, lo, hi, a / 1000, per, rss, frss
+      printf "%-7s %3s %5d %-8s %7.3f %8.3f %5.2f (%4.2f-%4.2f) %7.3f %7.2f %5d %6d %6d %9d\n",
+        n, kb, units, unit, v, f, ratio, lo, hi, a / 1000, per, rss, frss, pf, fpf
     }'
 done
 
@@ -128,7 +136,7 @@ awk -v a1="${ABOVE[R01]}" -v a16="${ABOVE[R16]}" -v a32="${ABOVE[R32]}" -v a64="
       a1, a16, a32, a64
   }'
 echo "Median of $ROUNDS paired rounds of $LOOP runs each; times in ms but above in ms and us/unit"
-echo "in us; RSS = largest peak resident set in KiB (wait4)."
+echo "in us; RSS = largest peak resident set in KiB, faults = page faults of one run (wait4)."
 
 # Throughput: many small command files, each with its own output directory, side by side.
 MANYDIR=$DATA/many
@@ -140,13 +148,26 @@ for ((i = 1; i <= MANY; i++)); do
   printf 'outdir,%s\r\ninput,S01.SCN,output,%s.SCN\r\ndiagnose\r\nreport\r\nsave\r\nEND\r\n' "$job" "$job" \
     > "$MANYDIR/$job.DAT"
 done
+FLOORDIR=$DATA/many-floor
+cp -r "$MANYDIR" "$FLOORDIR"
+# What the first job writes, from a run of it on a copy of its own.
+SAMPLE=$DATA/many-sample
+cp -r "$MANYDIR" "$SAMPLE"
+consoleBytes=$(cd "$SAMPLE" && "$VEK" T0001 | wc -c)
+reportBytes=$(wc -c < "$SAMPLE/T0001.RPT")
+createdBytes=$(wc -c < "$SAMPLE/T0001/T0001.SCN")
+jobs() { for ((i = 1; i <= MANY; i++)); do printf 'T%04d\n' "$i"; done; }
 start=$(date +%s%N)
-(cd "$MANYDIR" && for ((i = 1; i <= MANY; i++)); do printf 'T%04d\n' "$i"; done |
-  xargs -P "$(nproc)" -n 1 "$VEK" > /dev/null 2>&1) || true
+(cd "$MANYDIR" && jobs | xargs -P "$(nproc)" -n 1 "$VEK" > /dev/null 2>&1) || true
 end=$(date +%s%N)
 made=$(find "$MANYDIR" -mindepth 2 -name 'T*.SCN' | wc -l)
-awk -v n="$made" -v all="$MANY" -v ns=$((end - start)) -v p="$(nproc)" 'BEGIN {
-    printf "Throughput: %d of %d small command files (1 KB scenery, diagnose, report, save) in %.3f s through xargs -P %d: %.0f successful runs a second\n",
-      n, all, ns / 1e9, p, n / (ns / 1e9)
+floorStart=$(date +%s%N)
+(cd "$FLOORDIR" && jobs | xargs -P "$(nproc)" -I '{}' "$FLOOR" '{}.DAT' S01.SCN '{}/vek.xxx' 0 \
+  '{}.RPT' "$reportBytes" '{}/{}.SCN' "$createdBytes" "$consoleBytes" > /dev/null 2>&1) || true
+floorEnd=$(date +%s%N)
+awk -v n="$made" -v all="$MANY" -v ns=$((end - start)) -v fns=$((floorEnd - floorStart)) \
+  -v p="$(nproc)" 'BEGIN {
+    printf "Throughput: %d of %d small command files (1 KB scenery, diagnose, report, save) in %.3f s through xargs -P %d: %.0f successful runs a second; the floor %.0f a second\n",
+      n, all, ns / 1e9, p, n / (ns / 1e9), all / (fns / 1e9)
   }'
 echo "Machine: $(nproc) CPUs, $(uname -sr), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"

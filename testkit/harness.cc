@@ -114,9 +114,9 @@ void InProcessRun::Call(Action action, std::initializer_list<std::string> items)
   CommandState& c = run->command;
   c.referenceNumber = 0;
   size_t slot = 1;
-  for (const std::string& item : items) c.items[slot++] = item;
-  c.items[slot] = "END";
-  for (++slot; slot < c.items.size(); ++slot) c.items[slot].clear();
+  c.items = {};
+  for (const std::string& item : items) c.items.Put(slot++, item);
+  c.items.Put(slot, "END");
   action(*run);
 }
 

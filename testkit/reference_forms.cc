@@ -252,4 +252,14 @@ std::string PictureField(double value) {
   return field;
 }
 
+std::string HexText(int32_t n) {
+  std::string text;
+  uint32_t value = static_cast<uint32_t>(n);
+  do {
+    text.insert(text.begin(), "0123456789ABCDEF"[value % 16]);
+    value /= 16;
+  } while (value > 0);
+  return text;
+}
+
 }  // namespace vek::reference

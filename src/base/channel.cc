@@ -9,14 +9,12 @@
 namespace vek {
 
 namespace {
-constexpr size_t kBufferSize = 64 * 1024;
+// A run of bytes held in place at least this long is written from where it lies.
+constexpr size_t kInPlaceWrite = 8 * 1024;
 }  // namespace
 
-BufferedFileSink::BufferedFileSink(std::unique_ptr<File> file, std::string name)
-    : file_(std::move(file)), name_(std::move(name)), buffer_(new uint8_t[kBufferSize]) {
-  next_ = buffer_.get();
-  end_ = next_ + kBufferSize;
-}
+BufferedFileSink::BufferedFileSink(std::unique_ptr<File> file, std::string name, size_t bufferSize)
+    : file_(std::move(file)), name_(std::move(name)), bufferSize_(bufferSize) {}
 
 BufferedFileSink::~BufferedFileSink() { Abandon(); }
 
@@ -24,9 +22,26 @@ void BufferedFileSink::Put(std::string_view bytes) {
   Put(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+char* BufferedFileSink::MakeRoom(size_t n) {
+  if (n > bufferSize_) return nullptr;
+  TakeInPlace();
+  if (!buffer_) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_);
+    next_ = buffer_.get();
+    end_ = next_ + bufferSize_;
+  }
+  if (static_cast<size_t>(end_ - next_) < n) Flush();
+  return next_;
+}
+
 void BufferedFileSink::Put(const uint8_t* data, size_t size) {
+  TakeInPlace();
+  Copy(data, size);
+}
+
+void BufferedFileSink::Copy(const uint8_t* data, size_t size) {
   while (size > 0) {
-    if (next_ == end_) Flush();
+    if (next_ == end_) MakeRoom(1);
     size_t n = std::min(size, static_cast<size_t>(end_ - next_));
     std::memcpy(next_, data, n);
     next_ += n;
@@ -35,10 +50,31 @@ void BufferedFileSink::Put(const uint8_t* data, size_t size) {
   }
 }
 
+void BufferedFileSink::PutInPlace(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return;
+  if (!inPlace_.empty() && bytes.data() == inPlace_.data() + inPlace_.size()) {
+    inPlace_ = {inPlace_.data(), inPlace_.size() + bytes.size()};
+    return;
+  }
+  TakeInPlace();
+  inPlace_ = bytes;
+}
+
+void BufferedFileSink::TakeInPlace() {
+  if (inPlace_.empty()) return;
+  const std::span<const uint8_t> bytes = inPlace_;
+  inPlace_ = {};
+  if (bytes.size() < kInPlaceWrite || !file_) return Copy(bytes.data(), bytes.size());
+  Flush();
+  FileError error = file_->WriteAt(position_, bytes);
+  position_ += bytes.size();
+  Require(error, name_);
+}
+
 void BufferedFileSink::Flush() {
   const size_t fill = Fill();
   if (fill == 0 || !file_) return;
-  FileError error = file_->WriteAt(position_, {buffer_.get(), fill});
+  FileError error = file_->WriteAt(position_, {reinterpret_cast<uint8_t*>(buffer_.get()), fill});
   position_ += fill;
   next_ = buffer_.get();
   Require(error, name_);
@@ -46,6 +82,7 @@ void BufferedFileSink::Flush() {
 
 void BufferedFileSink::Close() {
   if (!file_) return;
+  TakeInPlace();
   Flush();
   FileError error = file_->Close();
   file_.reset();
@@ -54,7 +91,10 @@ void BufferedFileSink::Close() {
 
 void BufferedFileSink::Abandon() {
   if (!file_) return;
-  if (Fill() > 0) (void)file_->WriteAt(position_, {buffer_.get(), Fill()});
+  inPlace_ = {};
+  if (Fill() > 0) {
+    (void)file_->WriteAt(position_, {reinterpret_cast<uint8_t*>(buffer_.get()), Fill()});
+  }
   next_ = buffer_.get();
   (void)file_->Close();
   file_.reset();
@@ -62,6 +102,7 @@ void BufferedFileSink::Abandon() {
 
 void BufferedFileSink::Discard() {
   if (!file_) return;
+  inPlace_ = {};
   next_ = buffer_.get();
   file_->Discard();
   file_.reset();
@@ -75,7 +116,9 @@ void TextChannel::Emit(std::string_view bytes) {
 }
 
 TextChannel& TextChannel::WrapText(std::string_view item) {
-  if (!isConsole_) {
+  // The report file breaks no lines, and most items fit on the console's line.
+  if (!isConsole_ ||
+      (!item.empty() && column_ < kWidth && item.size() <= static_cast<size_t>(kWidth - column_))) {
     Emit(item);
     return *this;
   }
@@ -89,19 +132,21 @@ TextChannel& TextChannel::WrapText(std::string_view item) {
   return *this;
 }
 
-TextChannel& TextChannel::Real(float x) {
-  char block[16];
-  return Block(block, WriteSingleForm(x, block));
-}
-
-TextChannel& TextChannel::PictureText(double value) { return Text(PictureField(value)); }
-
-TextChannel& TextChannel::WrapPicture(std::string_view before, double value,
-                                      std::string_view after) {
-  std::string item(before);
-  item += PictureField(value);
-  item += after;
-  return Text(item);
+TextChannel& TextChannel::Picture(std::string_view before, double value, std::string_view after) {
+  if (isConsole_ || sink_ == nullptr) {
+    std::string item(before);
+    item += PictureField(value);
+    item += after;
+    return Text(item);
+  }
+  Text(before);
+  char* start = Compose(kFormRoom);
+  if (char* end = PutPictureField(value, start)) {
+    Composed(start, end);
+  } else {
+    Text(PictureField(value));
+  }
+  return Text(after);
 }
 
 TextChannel& TextChannel::Zone() {

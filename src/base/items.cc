@@ -1,6 +1,7 @@
 #include "base/items.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "base/fatal.h"
@@ -9,6 +10,13 @@ namespace vek {
 
 namespace {
 constexpr char kCtrlZ = 26;
+
+// The bytes that end an unquoted item or are dropped from it.
+constexpr auto kSpecialInItem = [] {
+  std::array<bool, 256> special{};
+  for (unsigned char c : {',', '\r', '\n', '\0'}) special[c] = true;
+  return special;
+}();
 constexpr size_t kBlockSize = 64 * 1024;
 }  // namespace
 
@@ -33,7 +41,10 @@ ItemReader::ItemReader(std::string_view data) : data_(data) {
   if (end != std::string_view::npos) data_ = data_.substr(0, end);
 }
 
-ItemReader::ItemReader(Source source) : source_(std::move(source)), streaming_(true) {}
+ItemReader::ItemReader(Source source, size_t expectedLength)
+    : source_(std::move(source)),
+      streaming_(true),
+      blockSize_(std::clamp<size_t>(expectedLength, 1, kBlockSize)) {}
 
 bool ItemReader::SawBareLineFeed() const {
   return streaming_ ? bareLineFeed_ : HasBareLineFeed(data_);
@@ -58,9 +69,9 @@ bool ItemReader::Refill() {
   counted_ = position_ = 0;
   const size_t kept = buffer_.size();
   // Read apart and appended, so that a short file does not have a whole block of zeros written.
-  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
-  const size_t got = source_(std::span<char>(block_.get(), kBlockSize));
-  buffer_.append(block_.get(), std::min(got, kBlockSize));
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(blockSize_);
+  const size_t got = source_(std::span<char>(block_.get(), blockSize_));
+  buffer_.append(block_.get(), std::min(got, blockSize_));
   std::string_view block = std::string_view(buffer_).substr(kept);
   const size_t stop = block.find(kCtrlZ);
   if (stop != std::string_view::npos) {
@@ -88,9 +99,10 @@ std::optional<std::string> ItemReader::ReadItem() {
   while (!AtEnd() && Peek() == ' ') ++position_;
   line_ += pendingLines_;
   pendingLines_ = 0;
-  for (; counted_ < position_; ++counted_) {
-    if (data_[counted_] == '\n') ++line_;
-  }
+  line_ +=
+      static_cast<int>(std::count(data_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                  data_.begin() + static_cast<std::ptrdiff_t>(position_), '\n'));
+  counted_ = position_;
   if (AtEnd()) return std::nullopt;
   itemBytes_ = 0;
   itemBegin_ = itemEnd_ = dropped_ + position_;
@@ -120,10 +132,54 @@ std::string ItemReader::ReadQuoted() {
 }
 
 std::string ItemReader::ReadUnquoted() {
+  // Most items are one run of plain bytes, neither begun by a tab nor ended by a blank, that a
+  // comma or a CR LF ends: taken whole.
+  {
+    const size_t start = position_;
+    size_t end = start;
+    while (end < data_.size() && !kSpecialInItem[static_cast<unsigned char>(data_[end])]) ++end;
+    const size_t length = end - start;
+    size_t after = 0;  // the bytes of the item and what ends it
+    if (end < data_.size() && data_[end] == ',') {
+      after = length + 1;
+    } else if (end + 1 < data_.size() && data_[end] == '\r' && data_[end + 1] == '\n') {
+      after = length + 2;
+    }
+    if (after > 0 && length > 0 && length <= kMaxItemBytes && data_[start] != '\t' &&
+        data_[end - 1] != ' ') {
+      itemBytes_ = length;
+      itemBegin_ = dropped_ + start;
+      itemEnd_ = dropped_ + end;
+      position_ += after;
+      return std::string(data_.substr(start, length));
+    }
+  }
   std::string item;
   bool afterDroppedLineFeed = false;
   bool begun = false;  // a character other than a tab was kept
   while (!AtEnd()) {
+    // The bytes up to one that ends the item or is dropped, taken together.
+    const size_t start = position_;
+    while (position_ < data_.size() && !kSpecialInItem[static_cast<unsigned char>(Peek())]) {
+      ++position_;
+    }
+    if (position_ > start) {
+      itemBytes_ += position_ - start;
+      if (itemBytes_ > kMaxItemBytes) Fail(Failure::kOutOfMemory);
+      const std::string_view run = data_.substr(start, position_ - start);
+      if (!begun) {
+        const size_t kept = run.find_first_not_of('\t');
+        if (kept != std::string_view::npos) {
+          begun = true;
+          itemBegin_ = dropped_ + start + kept;
+        }
+      }
+      const size_t last = run.find_last_not_of(' ');
+      if (last != std::string_view::npos) itemEnd_ = dropped_ + start + last + 1;
+      item.append(run);
+      afterDroppedLineFeed = false;
+      continue;
+    }
     char c = Take();
     if (c == ',') break;
     if (c == '\r') {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,8 +37,8 @@ class ItemReader {
 
   explicit ItemReader(std::string_view data);
   // Reads the file in blocks as the items need them, so that only the bytes of the item at hand
-  // are held, however long the file.
-  explicit ItemReader(Source source);
+  // are held, however long the file; a block is no larger than the file's expected length.
+  explicit ItemReader(Source source, size_t expectedLength = SIZE_MAX);
   // The next item, possibly empty; nullopt when the file ends before any character.
   std::optional<std::string> ReadItem();
   // What follows the last item, of a reader over bytes given whole.
@@ -65,6 +66,7 @@ class ItemReader {
   bool streaming_ = false;
   std::string buffer_;
   std::unique_ptr<char[]> block_;  // what one refill reads
+  size_t blockSize_;
   std::string_view data_;
   size_t position_ = 0;
   size_t dropped_ = 0;  // bytes of the file before the buffer

@@ -2,19 +2,26 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -40,84 +47,182 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
+// The entry name a path ends in, and the directory before it as a resolved path holds it:
+// "" for the current one, else ending in "/".
+std::string_view NameOf(std::string_view path) { return path.substr(path.find_last_of('/') + 1); }
+std::string_view DirectoryOf(std::string_view path) {
+  return path.substr(0, path.size() - NameOf(path).size());
 }
 
-std::string MatchComponent(const std::string& directory, const std::string& component) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return component;
-  std::string match;
-  int matches = 0;
-  while (dirent* entry = readdir(dir)) {
-    if (EqualNoCase(entry->d_name, component)) {
-      match = entry->d_name;
-      ++matches;
-    }
-  }
-  closedir(dir);
-  return matches == 1 ? match : component;
+// The run's own user and group, which a file it makes gets; the system handed them over at
+// the start, where it does, and VEK never changes them.
+uid_t EffectiveUser() {
+#if defined(__linux__)
+  return static_cast<uid_t>(getauxval(AT_EUID));
+#else
+  return geteuid();
+#endif
 }
-
-// How component, written in directory, resolves: as written when it exists so, else the one
-// entry that equals it regardless of case.
-std::string ResolveComponent(const std::string& directory, const std::string& component) {
-  return Exists(directory + component) ? component : MatchComponent(directory, component);
+gid_t EffectiveGroup() {
+#if defined(__linux__)
+  return static_cast<gid_t>(getauxval(AT_EGID));
+#else
+  return getegid();
+#endif
 }
 
 }  // namespace
 
+// What names stand for, each looked at once: how a component written in a directory resolves,
+// what lstat and stat say of a resolved path, the names of a directory scanned for a component
+// that does not exist as written, and the bytes of small files read whole. All of it holds
+// until the run itself creates, removes or renames an entry whose name could change it, or
+// until a wait for the user's answer.
 class NameCache {
  public:
-  struct Status {
-    bool exists = false;
-    bool directory = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+  // What lstat or stat of a path gave: the error, or 0 and what the name stands for.
+  struct Look {
+    int error = 0;
+    struct stat st {};
+    bool IsLink() const { return error == 0 && S_ISLNK(st.st_mode); }
+  };
+
+  // A small file read whole when it was opened.
+  struct Contents {
+    std::vector<uint8_t> bytes;
+    FileIdentity identity;
   };
 
   const std::string& Component(const std::string& directory, const std::string& component) {
     std::string key = directory + component;
     auto found = components_.find(key);
     if (found == components_.end()) {
-      found = components_.emplace(std::move(key), ResolveComponent(directory, component)).first;
+      found = components_.emplace(std::move(key), Resolve(directory, component)).first;
     }
     return found->second;
   }
 
-  // What a resolved path stands for, links followed.
-  Status StatusOf(const std::string& path) {
-    auto found = statuses_.find(path);
-    if (found != statuses_.end()) return found->second;
-    Status status;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-      status = {true, S_ISDIR(st.st_mode), st.st_dev, st.st_ino};
+  // A path that opened as written: each of its components exists so, and resolves as written.
+  void OpenedAsWritten(const std::string& path) {
+    size_t i = !path.empty() && path[0] == '/' ? 1 : 0;
+    while (i < path.size()) {
+      size_t slash = path.find('/', i);
+      if (slash == std::string::npos) slash = path.size();
+      const std::string component = path.substr(i, slash - i);
+      if (IsEntryName(component)) components_.try_emplace(path.substr(0, i) + component, component);
+      i = slash + 1;
     }
-    statuses_.emplace(path, status);
-    return status;
   }
 
-  // The run created or removed the entry that path names. Only a component equal to its name
-  // regardless of case can resolve differently now, in whichever spelling of the directory it
-  // was looked up; what a path stands for may have changed through any link, so all of that is
-  // looked at anew.
-  void Changed(const std::string& path) {
-    const std::string_view name = std::string_view(path).substr(path.find_last_of('/') + 1);
-    std::erase_if(components_, [name](const auto& entry) {
-      const std::string& key = entry.first;
-      return EqualNoCase(std::string_view(key).substr(key.find_last_of('/') + 1), name);
-    });
-    statuses_.clear();
+  // lstat of path; a name missing from its directory's scan needs none, unless it is one the
+  // system would refuse.
+  const Look& Named(const std::string& path) {
+    Entry& entry = paths_[path];
+    if (!entry.named) {
+      entry.named = Look{};
+      const auto listing = listings_.find(std::string(DirectoryOf(path)));
+      const std::string_view name = NameOf(path);
+      if (listing != listings_.end() && IsEntryName(name) && name.size() <= NAME_MAX &&
+          path.size() < PATH_MAX && !Holds(listing->second, name)) {
+        entry.named->error = ENOENT;
+      } else if (lstat(path.c_str(), &entry.named->st) != 0) {
+        entry.named->error = errno;
+      }
+    }
+    return *entry.named;
+  }
+
+  // stat of path: the look of the name itself where it is no link.
+  const Look& Followed(const std::string& path) {
+    if (Entry& opened = paths_[path]; !opened.named && opened.followed) return *opened.followed;
+    if (!Named(path).IsLink()) return *paths_[path].named;
+    Entry& entry = paths_[path];
+    if (!entry.followed) {
+      entry.followed = Look{};
+      if (stat(path.c_str(), &entry.followed->st) != 0) entry.followed->error = errno;
+    }
+    return *entry.followed;
+  }
+
+  // What the name is now, as the run just found it (the file it opened there, say).
+  void Know(const std::string& path, const struct stat& st) {
+    Entry& entry = paths_[path];
+    entry.named = Look{0, st};
+    entry.followed.reset();
+  }
+
+  // What the path led to when the run opened it to read, following links.
+  void Opened(const std::string& path, const struct stat& st) {
+    Entry& entry = paths_[path];
+    if (!entry.named || entry.named->IsLink()) entry.followed = Look{0, st};
+  }
+
+  // Whether a file made now in path's directory is owned as access says already, so that
+  // handing the owner on would change nothing: known only where the directory was looked at.
+  // A directory with the set-group-id bit gives its group to the files made in it.
+  bool NewFileOwnedAs(const std::string& path, const FileAccess& access) const {
+    const std::string_view directory = DirectoryOf(path);
+    const auto found =
+        paths_.find(directory.empty() ? std::string(1, '.') : std::string(directory));
+    if (found == paths_.end() || !found->second.named) return false;
+    const Entry& entry = found->second;
+    const Look* look =
+        entry.named->IsLink() ? (entry.followed ? &*entry.followed : nullptr) : &*entry.named;
+    if (look == nullptr || look->error != 0 || !S_ISDIR(look->st.st_mode)) return false;
+    const gid_t group = (look->st.st_mode & S_ISGID) != 0 ? look->st.st_gid : EffectiveGroup();
+    return access.user == EffectiveUser() && access.group == group;
+  }
+
+  // The run made an entry under path (created a file, or renamed one there) or removed it.
+  void Added(const std::string& path) {
+    Changed(path);
+    if (auto listing = listings_.find(std::string(DirectoryOf(path))); listing != listings_.end()) {
+      if (!Holds(listing->second, NameOf(path))) listing->second.emplace_back(NameOf(path));
+    }
+    takesFiles_.emplace(DirectoryOf(path));
+  }
+  void Removed(const std::string& path) {
+    Changed(path);
+    if (auto listing = listings_.find(std::string(DirectoryOf(path))); listing != listings_.end()) {
+      std::erase(listing->second, NameOf(path));
+    }
+    paths_[path].named = Look{ENOENT, {}};
+  }
+  // A temporary file took the place of path.
+  void Replaced(const std::string& temporary, const std::string& path) {
+    // The temporary name, unique and gone again, stood for nothing another name leads to; only
+    // a scan made while it was there holds it.
+    if (auto listing = listings_.find(std::string(DirectoryOf(temporary)));
+        listing != listings_.end()) {
+      std::erase(listing->second, NameOf(temporary));
+    }
+    Added(path);
+  }
+
+  // The run created a file in the directory, which so takes new files.
+  bool TakesNewFiles(std::string_view directory) const {
+    return takesFiles_.find(directory) != takesFiles_.end();
+  }
+
+  // Shared with the files opened on them, which keep them when the run changes a name.
+  std::shared_ptr<const Contents> Read(const std::string& path) const {
+    auto found = read_.find(path);
+    return found == read_.end() ? nullptr : found->second;
+  }
+  void Remember(const std::string& path, std::shared_ptr<const Contents> contents) {
+    read_.insert_or_assign(path, std::move(contents));
   }
 
   void Forget() {
     components_.clear();
-    statuses_.clear();
+    paths_.clear();
+    listings_.clear();
+    takesFiles_.clear();
+    read_.clear();
   }
 
-  // What the umask leaves of a new file's permissions, looked at once: VEK never changes it.
+  // What the umask leaves of a new file's permissions: as a file the run created with all of
+  // them got it, else looked at once (VEK never changes the umask).
   mode_t CreationMode() {
     if (!creationMode_) {
       const mode_t mask = umask(0);
@@ -126,17 +231,168 @@ class NameCache {
     }
     return *creationMode_;
   }
-
-  // A temporary file took the place of path, or was removed.
-  void Replaced(const std::string& temporary, const std::string& path) {
-    Changed(temporary);
-    Changed(path);
+  void CreatedWithAllPermissions(const struct stat& st) {
+    if (!creationMode_) creationMode_ = st.st_mode & 0777;
   }
 
  private:
+  struct Entry {
+    std::optional<Look> named;
+    std::optional<Look> followed;  // of a link, or of a name only opened to read
+  };
+
+  static bool IsEntryName(std::string_view name) {
+    return !name.empty() && name != "." && name != "..";
+  }
+  static bool Holds(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+
+  // As written when it exists so, else the one entry that equals it regardless of case.
+  std::string Resolve(const std::string& directory, const std::string& component) {
+    auto listing = listings_.find(directory);
+    if (listing == listings_.end()) {
+      if (Named(directory + component).error == 0) return component;
+      bool large = false;
+      listing = Scan(directory, Spellings(component) <= kMostSpellings, &large);
+      if (large) return Probe(directory, component);
+      if (listing == listings_.end()) return component;
+    }
+    const std::vector<std::string>& names = listing->second;
+    if (Holds(names, component)) return component;
+    const std::string* match = nullptr;
+    for (const std::string& name : names) {
+      if (!EqualNoCase(name, component)) continue;
+      if (match != nullptr) return component;
+      match = &name;
+    }
+    return match != nullptr ? *match : component;
+  }
+
+  // A directory of thousands of entries (command files side by side, say) takes longer to scan
+  // than a short name takes to be looked at in each of its spellings.
+  static constexpr size_t kMostSpellings = 64;
+  static constexpr off_t kLargeDirectory = 32 * 1024;
+
+  static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+  // How many spellings the component has that differ only in letter case.
+  static size_t Spellings(std::string_view component) {
+    const auto letters = std::count_if(component.begin(), component.end(), IsLetter);
+    return letters < 16 ? size_t{1} << letters : SIZE_MAX;
+  }
+
+  // The one entry that equals the component regardless of case, as a scan would find it, by a
+  // look at each of its other spellings.
+  std::string Probe(const std::string& directory, const std::string& component) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < component.size(); ++i) {
+      if (IsLetter(component[i])) letters.push_back(i);
+    }
+    std::optional<std::string> match;
+    for (size_t mask = 1; mask < (size_t{1} << letters.size()); ++mask) {
+      std::string spelling = component;
+      for (size_t bit = 0; bit < letters.size(); ++bit) {
+        if ((mask >> bit & 1) != 0) spelling[letters[bit]] ^= 0x20;  // the other case
+      }
+      if (Named(directory + spelling).error != 0) continue;
+      if (match) return component;
+      match = std::move(spelling);
+    }
+    return match.value_or(component);
+  }
+
+  // The directory's entries; none where it cannot be read, or where it is large and the
+  // component's few spellings are to be tried instead (*large). The look at the directory the
+  // scan opened is what its name is: "." or a path ending in "/", which follows a link.
+  std::unordered_map<std::string, std::vector<std::string>>::iterator Scan(
+      const std::string& directory, bool fewSpellings, bool* large) {
+    const std::string path = directory.empty() ? std::string(1, '.') : directory;
+    if (const auto known = paths_.find(path); known != paths_.end() && known->second.named) {
+      const Look& look = *known->second.named;
+      if (fewSpellings && look.error == 0 && look.st.st_size >= kLargeDirectory) {
+        *large = true;
+        return listings_.end();
+      }
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return listings_.end();
+    struct stat st {};
+    if (fstat(fd, &st) == 0) {
+      Know(path, st);
+      if (fewSpellings && st.st_size >= kLargeDirectory) {
+        ::close(fd);
+        *large = true;
+        return listings_.end();
+      }
+    }
+    std::vector<std::string> names;
+    if (!ReadEntries(fd, names)) return listings_.end();
+    return listings_.insert_or_assign(directory, std::move(names)).first;
+  }
+
+  // Every entry name of the open directory, which is closed after.
+  static bool ReadEntries(int fd, std::vector<std::string>& names) {
+#if defined(__linux__)
+    // Straight from the system into a small buffer, rather than through a directory stream
+    // that asks again what the directory is and takes 32 KiB. On the heap, whose pages the
+    // run goes on to use, rather than deep in the stack.
+    constexpr size_t kBufferSize = 4096;
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    for (;;) {
+      const ssize_t got = getdents64(fd, buffer.get(), kBufferSize);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        ::close(fd);
+        return got == 0;
+      }
+      for (size_t at = 0; at < static_cast<size_t>(got);) {
+        unsigned short length = 0;
+        std::memcpy(&length, buffer.get() + at + offsetof(struct dirent64, d_reclen),
+                    sizeof length);
+        names.emplace_back(buffer.get() + at + offsetof(struct dirent64, d_name));
+        at += length;
+      }
+    }
+#else
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return false;
+    }
+    while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    closedir(dir);
+    return true;
+#endif
+  }
+
+  // Only a component equal to the entry's name regardless of case can resolve differently now,
+  // in whichever spelling of its directory it was looked up, and only a path to that name or
+  // through a link can stand for something else; a directory scanned under another spelling
+  // may be the same one; a file read may be the one changed.
+  void Changed(const std::string& path) {
+    const std::string_view name = NameOf(path);
+    std::erase_if(components_,
+                  [name](const auto& entry) { return EqualNoCase(NameOf(entry.first), name); });
+    for (auto entry = paths_.begin(); entry != paths_.end();) {
+      Entry& look = entry->second;
+      if (look.named && look.named->IsLink()) look.followed.reset();
+      if (EqualNoCase(NameOf(entry->first), name) || !look.named) {
+        entry = paths_.erase(entry);
+      } else {
+        ++entry;
+      }
+    }
+    const std::string_view directory = DirectoryOf(path);
+    std::erase_if(listings_, [directory](const auto& entry) { return entry.first != directory; });
+    read_.clear();
+  }
+
   // Keyed by the resolved directory followed by the component as written.
   std::unordered_map<std::string, std::string> components_;
-  std::unordered_map<std::string, Status> statuses_;
+  std::unordered_map<std::string, Entry> paths_;
+  std::unordered_map<std::string, std::vector<std::string>> listings_;
+  std::set<std::string, std::less<>> takesFiles_;
+  std::unordered_map<std::string, std::shared_ptr<const Contents>> read_;
   std::optional<mode_t> creationMode_;
 };
 
@@ -177,21 +433,18 @@ FileError ErrorFor(int error, const std::string& path, bool reading) {
 enum class Kind { kMissing, kRegular, kLinkToReplace, kDevice, kOther };
 
 // *st is what the name itself is.
-Kind KindOf(const std::string& path, struct stat* st, int* error) {
-  *error = 0;
-  if (lstat(path.c_str(), st) != 0) {
-    *error = errno;
-    return Kind::kMissing;
-  }
+Kind KindOf(NameCache& names, const std::string& path, struct stat* st, int* error) {
+  const NameCache::Look& named = names.Named(path);
+  *error = named.error;
+  *st = named.st;
+  if (named.error != 0) return Kind::kMissing;
   if (S_ISREG(st->st_mode)) return Kind::kRegular;
   if (S_ISCHR(st->st_mode)) return Kind::kDevice;
   if (S_ISLNK(st->st_mode)) {
     // A link to a regular file, or to nothing, is replaced itself; its target is not touched.
-    struct stat target {};
-    if (stat(path.c_str(), &target) == 0) {
-      return S_ISREG(target.st_mode) ? Kind::kLinkToReplace : Kind::kOther;
-    }
-    return errno == ENOENT ? Kind::kLinkToReplace : Kind::kOther;
+    const NameCache::Look& target = names.Followed(path);
+    if (target.error == 0) return S_ISREG(target.st.st_mode) ? Kind::kLinkToReplace : Kind::kOther;
+    return target.error == ENOENT ? Kind::kLinkToReplace : Kind::kOther;
   }
   return Kind::kOther;
 }
@@ -206,33 +459,85 @@ FileAccess AccessOf(const struct stat& st) {
           static_cast<uint32_t>(st.st_gid)};
 }
 
-// The lock file: created when absent, never through a link, never a FIFO's open that waits.
-int OpenLockable(const std::string& path, struct stat* st) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+// A file the run creates or empties, never through a link, never a FIFO's open that waits. Where
+// the name held nothing the file is made anew, so that no file someone else made meanwhile is
+// taken for the run's own; *created says whether it was.
+int OpenCreating(const std::string& path, int flags, bool missing, bool* created) {
+  flags |= O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  *created = false;
+  if (missing) {
+    const int fd = ::open(path.c_str(), flags | O_EXCL, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+      *created = fd >= 0;
+      return fd;
+    }
+  }
+  return ::open(path.c_str(), flags, 0666);
+}
+
+// The lock file: created when absent, and a regular file.
+int OpenLockable(NameCache& names, const std::string& path, struct stat* st) {
+  bool created = false;
+  const int fd = OpenCreating(path, O_RDWR, names.Named(path).error == ENOENT, &created);
   if (fd < 0) return -1;
+  if (created) names.Added(path);
   if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
     ::close(fd);
     errno = EACCES;
     return -1;
   }
+  if (created) names.CreatedWithAllPermissions(*st);
+  names.Know(path, *st);  // opened without following a link
   return fd;
 }
 
+// A small file read whole when it was opened: what the file system remembers of it, so that the
+// same library or import file read again costs nothing.
+class ContentsFile : public File {
+ public:
+  explicit ContentsFile(std::shared_ptr<const NameCache::Contents> contents)
+      : contents_(std::move(contents)) {}
+  FileError Length(uint64_t* length) override {
+    *length = contents_->bytes.size();
+    return FileError::kNone;
+  }
+  FileError ReadAt(uint64_t position, std::span<uint8_t> out, size_t* got) override {
+    const std::vector<uint8_t>& bytes = contents_->bytes;
+    *got = 0;
+    if (position < bytes.size()) {
+      *got = std::min(out.size(), static_cast<size_t>(bytes.size() - position));
+      std::memcpy(out.data(), bytes.data() + position, *got);
+    }
+    return FileError::kNone;
+  }
+  FileError WriteAt(uint64_t, std::span<const uint8_t>) override { return FileError::kAccessError; }
+  bool TryLockExclusive() override { return false; }
+  FileError Close() override { return FileError::kNone; }
+  std::optional<FileIdentity> Identity() const override { return contents_->identity; }
+
+ private:
+  std::shared_ptr<const NameCache::Contents> contents_;
+};
+
 class PosixFile : public File {
  public:
-  // Files that are read are read through a buffer: the report reads one small window per record
-  // and GetElement one body at a time, from the source and the temporary file, which would
-  // otherwise be a system call each. A write through the file empties the buffer.
-  // A file that is locked keeps its path, to see that the name still leads to it.
-  PosixFile(int fd, bool buffered, std::string path = std::string(),
-            std::optional<FileIdentity> identity = std::nullopt)
-      : fd_(fd), buffered_(buffered), path_(std::move(path)), identity_(identity) {}
+  // Files that are read are read through a buffer: a library or import file too large to be
+  // kept is read a record at a time, which would otherwise be a system call each. A write
+  // through the file empties the buffer.
+  PosixFile(int fd, bool buffered, std::optional<FileIdentity> identity = std::nullopt)
+      : fd_(fd), buffered_(buffered), identity_(identity) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  // A file that is read is asked its length right after it is opened, which looked at it already.
-  void RememberLength(uint64_t length) { lengthAtOpen_ = length; }
+  // A file that is read is taken as long as it was when opened, as the look at it then said:
+  // it is asked its length right after, and a read at that end needs no system call.
+  void ReadUpTo(uint64_t length) { lengthAtOpen_ = endAtOpen_ = length; }
+  // A file that is locked keeps its path, to see that the name still leads to it.
+  void LockUnder(std::string path, std::shared_ptr<NameCache> names) {
+    path_ = std::move(path);
+    names_ = std::move(names);
+  }
 
   std::optional<FileIdentity> Identity() const override { return identity_; }
 
@@ -261,6 +566,7 @@ class PosixFile : public File {
 
   FileError WriteAt(uint64_t position, std::span<const uint8_t> data) override {
     bufferFill_ = 0;
+    lengthAtOpen_.reset();
     size_t done = 0;
     while (done < data.size()) {
       ssize_t n =
@@ -281,7 +587,8 @@ class PosixFile : public File {
       // The run that held the lock removed the file after this one opened it: the lock guards
       // a file nobody else will look for, so the name is opened again.
       struct stat st {};
-      int fd = OpenLockable(path_, &st);
+      names_->Removed(path_);
+      int fd = OpenLockable(*names_, path_, &st);
       if (fd < 0) return false;
       ::close(fd_);
       fd_ = fd;
@@ -331,6 +638,8 @@ class PosixFile : public File {
   FileError ReadDirect(uint64_t position, std::span<uint8_t> out, size_t* got) {
     *got = 0;
     while (*got < out.size()) {
+      // Up to the end the file had when it was opened, after which it reads as ended.
+      if (endAtOpen_ && position + *got >= *endAtOpen_) break;
       ssize_t n =
           pread(fd_, out.data() + *got, out.size() - *got, static_cast<off_t>(position + *got));
       if (n < 0 && errno == EINTR) continue;
@@ -341,11 +650,19 @@ class PosixFile : public File {
     return FileError::kNone;
   }
 
-  bool StillNamed() const {
-    struct stat open {};
+  // The look at the name after locking: it still leads to the file locked, and how long the
+  // file is now that no other run writes it.
+  bool StillNamed() {
     struct stat named {};
-    return fstat(fd_, &open) == 0 && open.st_nlink > 0 && lstat(path_.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    if (lstat(path_.c_str(), &named) != 0 || !identity_ ||
+        named.st_dev != static_cast<dev_t>(identity_->device) ||
+        named.st_ino != static_cast<ino_t>(identity_->inode)) {
+      return false;
+    }
+    names_->Know(path_, named);
+    identity_ = IdentityOf(named);
+    lengthAtOpen_ = static_cast<uint64_t>(named.st_size);
+    return true;
   }
 
  protected:
@@ -354,11 +671,13 @@ class PosixFile : public File {
  private:
   bool buffered_;
   std::string path_;
+  std::shared_ptr<NameCache> names_;
   std::optional<FileIdentity> identity_;
   std::unique_ptr<uint8_t[]> buffer_;
   uint64_t bufferStart_ = 0;
   size_t bufferFill_ = 0;  // 0: nothing buffered
   std::optional<uint64_t> lengthAtOpen_;
+  std::optional<uint64_t> endAtOpen_;
 };
 
 // Written under a unique name in the directory of its name, and renamed over the name when whole.
@@ -386,28 +705,35 @@ class WholeFile : public PosixFile {
     if (error == FileError::kNone && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       error = ErrorFor(errno, target_, false);
     }
-    if (error != FileError::kNone) ::unlink(temporary_.c_str());
-    names_->Replaced(temporary_, target_);
+    if (error == FileError::kNone) {
+      names_->Replaced(temporary_, target_);
+    } else {
+      ::unlink(temporary_.c_str());
+      names_->Removed(temporary_);
+    }
     temporary_.clear();
     return error;
   }
 
   void Discard() override {
     if (fd_ >= 0) (void)PosixFile::Close();
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    if (!temporary_.empty()) names_->Changed(temporary_);
+    if (temporary_.empty()) return;
+    ::unlink(temporary_.c_str());
+    names_->Removed(temporary_);
     temporary_.clear();
   }
 
  private:
-  // Once the file is whole, so that no one else is let in while it is written. Set-id and sticky
-  // bits are not handed on, as a copy does not; an owner that cannot be given leaves the group.
+  // Once the file is whole, so that no one else is let in while it is written: one fchmod, and
+  // one fchown where an owner other than the run's own is handed on. Set-id and sticky bits are not
+  // handed on, as a copy does not; an owner that cannot be given leaves the group.
   void GiveAccess() {
     if (!access_) {
       (void)fchmod(fd_, names_->CreationMode());
       return;
     }
-    if (fchown(fd_, access_->user, access_->group) != 0 &&
+    if (!names_->NewFileOwnedAs(target_, *access_) &&
+        fchown(fd_, access_->user, access_->group) != 0 &&
         fchown(fd_, static_cast<uid_t>(-1), access_->group) != 0) {
       // Neither could be given: the file keeps the run's owner and group.
     }
@@ -444,7 +770,13 @@ void RaiseRecordedSignal() {
 
 namespace {
 
-std::string ResolveThrough(std::string_view name, NameCache* names) {
+// The name with "/" for every "\", and each component resolved through what names knows.
+std::string ResolveThrough(std::string_view name, NameCache& names) {
+  // A name in the working directory is one component.
+  if (name.find_first_of("/\\") == std::string_view::npos) {
+    if (name.empty() || name == "." || name == "..") return std::string(name);
+    return names.Component(std::string(), std::string(name));
+  }
   std::string given(name);
   for (char& c : given) {
     if (c == '\\') c = '/';
@@ -459,10 +791,8 @@ std::string ResolveThrough(std::string_view name, NameCache* names) {
     size_t slash = given.find('/', i);
     if (slash == std::string::npos) slash = given.size();
     std::string component = given.substr(i, slash - i);
-    std::string directory = resolved;
     if (!component.empty() && component != "." && component != "..") {
-      component = names != nullptr ? names->Component(directory, component)
-                                   : ResolveComponent(directory, component);
+      component = names.Component(resolved, component);
     }
     resolved += component;
     if (slash < given.size()) resolved += '/';
@@ -471,34 +801,64 @@ std::string ResolveThrough(std::string_view name, NameCache* names) {
   return resolved;
 }
 
+std::string WithSlashes(std::string_view name) {
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// Files read whole when they are opened, and remembered: a library or import file is small.
+constexpr uint64_t kWholeReadLimit = 16 * 1024;
+// The console's bytes are written when this many are held, or at once on a terminal.
+constexpr size_t kConsoleBuffer = 8192;
+
 }  // namespace
 
-std::string ResolvePath(std::string_view name) { return ResolveThrough(name, nullptr); }
+std::string ResolvePath(std::string_view name) {
+  NameCache names;
+  return ResolveThrough(name, names);
+}
 
 PosixConsole::PosixConsole()
-    : outputIsTerminal_(isatty(STDOUT_FILENO) == 1), inputIsTerminal_(isatty(STDIN_FILENO) == 1) {}
+    : buffer_(std::make_unique_for_overwrite<char[]>(kConsoleBuffer)),
+      outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
 PosixConsole::~PosixConsole() { Flush(); }
+
+bool PosixConsole::InputIsTerminal() {
+  // Asked only where an answer is read.
+  if (!inputIsTerminal_) inputIsTerminal_ = isatty(STDIN_FILENO) == 1;
+  return *inputIsTerminal_;
+}
 
 bool PosixConsole::Interrupted() { return RecordedSignal() != 0; }
 
 void PosixConsole::Write(std::string_view text) {
-  if (lost_) return;
-  buffer_ += text;
-  if (outputIsTerminal_ || buffer_.size() >= 8192) Flush();
+  if (lost_ || text.empty()) return;
+  if (text.size() > kConsoleBuffer - fill_) {
+    Flush();
+    if (text.size() > kConsoleBuffer) return WriteOut(text);
+  }
+  std::memcpy(buffer_.get() + fill_, text.data(), text.size());
+  fill_ += text.size();
+  if (outputIsTerminal_) Flush();
 }
 
-bool PosixConsole::Flush() {
+void PosixConsole::WriteOut(std::string_view bytes) {
   size_t done = 0;
-  while (!lost_ && done < buffer_.size()) {
-    ssize_t n = write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+  while (!lost_ && done < bytes.size()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     // A console that takes nothing must not keep an interrupted run from cleaning up.
     if (n < 0 && errno == EINTR && !Interrupted()) continue;
     // A closed pipe or a full device: the run goes on without its console.
     if (n <= 0) lost_ = true;
     if (n > 0) done += static_cast<size_t>(n);
   }
-  buffer_.clear();
+}
+
+bool PosixConsole::Flush() {
+  WriteOut(std::string_view(buffer_.get(), fill_));
+  fill_ = 0;
   return !lost_;
 }
 
@@ -559,7 +919,7 @@ PosixFileSystem::PosixFileSystem() : names_(std::make_shared<NameCache>()) {}
 PosixFileSystem::~PosixFileSystem() = default;
 
 std::string PosixFileSystem::ResolvedName(std::string_view name) {
-  return ResolveThrough(name, names_.get());
+  return ResolveThrough(name, *names_);
 }
 
 std::string PosixFileSystem::WorkingDirectory() {
@@ -572,68 +932,113 @@ std::string PosixFileSystem::WorkingDirectory() {
 
 void PosixFileSystem::ForgetNames() { names_->Forget(); }
 
-FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
-  std::string path = ResolvedName(name);
-  int fd = -1;
-  if (mode == OpenMode::kRead) {
-    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return ErrorFor(errno, path, true);
-  } else if (mode == OpenMode::kUpdate) {
-    struct stat st {};
-    fd = OpenLockable(path, &st);
-    if (fd < 0) return ErrorFor(errno, path, false);
-    names_->Changed(path);
-    *file = std::make_unique<PosixFile>(fd, true, path, IdentityOf(st));
-    return FileError::kNone;
-  } else {
-    struct stat old {};
-    int error = 0;
-    const Kind kind = KindOf(path, &old, &error);
-    if (kind == Kind::kMissing && error != ENOENT) return ErrorFor(error, path, false);
-    if (kind == Kind::kOther) return FileError::kAccessError;
-    if (kind == Kind::kDevice) {
-      // Opened without waiting, written with waiting: a terminal takes its bytes as it can.
-      fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) return ErrorFor(errno, path, false);
-      const int flags = fcntl(fd, F_GETFL);
-      if (flags != -1) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    } else if (mode == OpenMode::kWhole) {
-      std::string temporary = path + ".vek-XXXXXX";
-      fd = mkostemp(temporary.data(), O_CLOEXEC);
-      if (fd < 0) return ErrorFor(errno, path, false);
-      names_->Changed(temporary);
-      std::optional<FileAccess> replaced;
-      if (kind == Kind::kRegular) replaced = AccessOf(old);
-      *file = std::make_unique<WholeFile>(fd, std::move(temporary), std::move(path), names_,
-                                          replaced, kind == Kind::kMissing);
-      return FileError::kNone;
-    } else {
-      // Emptied in place only under its one name; a link or another name gets a new file.
-      const bool newFile =
-          kind == Kind::kLinkToReplace || (kind == Kind::kRegular && old.st_nlink > 1);
-      if (newFile && ::unlink(path.c_str()) != 0) {
-        return ErrorFor(errno, path, false);
-      }
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                  0666);
-      names_->Changed(path);  // created, or a link replaced by a file
-      if (fd < 0) return ErrorFor(errno, path, false);
+FileError PosixFileSystem::OpenForReading(std::string_view name, std::unique_ptr<File>* file) {
+  // A name that opens as written resolves as written: each of its components exists so.
+  std::string path = WithSlashes(name);
+  std::shared_ptr<const NameCache::Contents> known = names_->Read(path);
+  // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+  int fd = known != nullptr ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (known == nullptr && fd < 0) {
+    const int error = errno;
+    std::string resolved = ResolvedName(name);
+    if ((error != ENOENT && error != ENOTDIR) || resolved == path) {
+      return ErrorFor(error, path, true);
     }
+    path = std::move(resolved);
+    known = names_->Read(path);
+    if (known == nullptr) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (known == nullptr && fd < 0) return ErrorFor(errno, path, true);
   }
+  if (known != nullptr) {
+    *file = std::make_unique<ContentsFile>(std::move(known));
+    return FileError::kNone;
+  }
+  names_->OpenedAsWritten(path);
   struct stat st {};
-  const bool fits = fstat(fd, &st) == 0 &&
-                    (S_ISREG(st.st_mode) || (mode != OpenMode::kRead && S_ISCHR(st.st_mode)));
-  if (!fits) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return FileError::kAccessError;
   }
-  // Files created empty are only written (report, created and export files).
-  auto opened =
-      std::make_unique<PosixFile>(fd, mode == OpenMode::kRead, std::string(), IdentityOf(st));
-  if (mode == OpenMode::kRead) opened->RememberLength(static_cast<uint64_t>(st.st_size));
+  names_->Opened(path, st);
+  const uint64_t length = static_cast<uint64_t>(st.st_size);
+  if (length <= kWholeReadLimit) {
+    auto contents = std::make_shared<NameCache::Contents>(
+        NameCache::Contents{std::vector<uint8_t>(length), IdentityOf(st)});
+    ssize_t got = 0;
+    do {
+      got = pread(fd, contents->bytes.data(), contents->bytes.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    // A file that cannot be read whole now is read as it is asked, and fails then.
+    if (got == static_cast<ssize_t>(length)) {
+      ::close(fd);
+      names_->Remember(path, contents);
+      *file = std::make_unique<ContentsFile>(std::move(contents));
+      return FileError::kNone;
+    }
+  }
+  auto opened = std::make_unique<PosixFile>(fd, true, IdentityOf(st));
+  opened->ReadUpTo(length);
   *file = std::move(opened);
+  return FileError::kNone;
+}
+
+FileError PosixFileSystem::Open(std::string_view name, OpenMode mode, std::unique_ptr<File>* file) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return FileError::kBadFileName;
+  if (mode == OpenMode::kRead) return OpenForReading(name, file);
+  std::string path = ResolvedName(name);
+  if (mode == OpenMode::kUpdate) {
+    struct stat st {};
+    const int fd = OpenLockable(*names_, path, &st);
+    if (fd < 0) return ErrorFor(errno, path, false);
+    auto opened = std::make_unique<PosixFile>(fd, true, IdentityOf(st));
+    opened->LockUnder(path, names_);
+    *file = std::move(opened);
+    return FileError::kNone;
+  }
+  struct stat old {};
+  int error = 0;
+  const Kind kind = KindOf(*names_, path, &old, &error);
+  if (kind == Kind::kMissing && error != ENOENT) return ErrorFor(error, path, false);
+  if (kind == Kind::kOther) return FileError::kAccessError;
+  int fd = -1;
+  bool created = false;
+  if (kind == Kind::kDevice) {
+    // Opened without waiting, written with waiting: a terminal takes its bytes as it can.
+    fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return ErrorFor(errno, path, false);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  } else if (mode == OpenMode::kWhole) {
+    // The temporary name is the run's alone: no name the run looked at can lead to it.
+    std::string temporary = path + ".vek-XXXXXX";
+    fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return ErrorFor(errno, path, false);
+    std::optional<FileAccess> replaced;
+    if (kind == Kind::kRegular) replaced = AccessOf(old);
+    *file = std::make_unique<WholeFile>(fd, std::move(temporary), std::move(path), names_, replaced,
+                                        kind == Kind::kMissing);
+    return FileError::kNone;
+  } else {
+    // Emptied in place only under its one name; a link or another name gets a new file.
+    const bool newFile =
+        kind == Kind::kLinkToReplace || (kind == Kind::kRegular && old.st_nlink > 1);
+    if (newFile) {
+      if (::unlink(path.c_str()) != 0) return ErrorFor(errno, path, false);
+      names_->Removed(path);
+    }
+    fd = OpenCreating(path, O_RDWR | O_TRUNC, newFile || kind == Kind::kMissing, &created);
+    if (fd < 0) return ErrorFor(errno, path, false);
+    if (created) names_->Added(path);
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+    ::close(fd);
+    return FileError::kAccessError;
+  }
+  if (created) names_->CreatedWithAllPermissions(st);
+  // Opened without following a link: what the name is now.
+  names_->Know(path, st);
+  *file = std::make_unique<PosixFile>(fd, false, IdentityOf(st));
   return FileError::kNone;
 }
 
@@ -642,7 +1047,7 @@ FileError PosixFileSystem::Remove(std::string_view name) {
   std::string path = ResolvedName(name);
   struct stat st {};
   int error = 0;
-  switch (KindOf(path, &st, &error)) {
+  switch (KindOf(*names_, path, &st, &error)) {
     case Kind::kMissing:
       return ErrorFor(error, path, true);
     case Kind::kDevice:
@@ -653,11 +1058,9 @@ FileError PosixFileSystem::Remove(std::string_view name) {
     case Kind::kLinkToReplace:
       break;
   }
-  if (::unlink(path.c_str()) == 0) {
-    names_->Changed(path);
-    return FileError::kNone;
-  }
-  return ErrorFor(errno, path, true);
+  if (::unlink(path.c_str()) != 0) return ErrorFor(errno, path, true);
+  names_->Removed(path);
+  return FileError::kNone;
 }
 
 FileError PosixFileSystem::Clear(std::string_view name, std::optional<FileAccess>* removed) {
@@ -666,12 +1069,14 @@ FileError PosixFileSystem::Clear(std::string_view name, std::optional<FileAccess
   std::string path = ResolvedName(name);
   struct stat st {};
   int error = 0;
-  const Kind kind = KindOf(path, &st, &error);
+  const Kind kind = KindOf(*names_, path, &st, &error);
   switch (kind) {
     case Kind::kMissing:
       if (error != ENOENT) return ErrorFor(error, path, false);
-      // Nothing to remove: the directory must exist and take a new file.
-      if (faccessat(AT_FDCWD, ParentOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      // Nothing to remove: the directory must exist and take a new file, as it does where the
+      // run has just made one.
+      if (!names_->TakesNewFiles(DirectoryOf(path)) &&
+          faccessat(AT_FDCWD, ParentOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         return ErrorFor(errno, path, false);
       }
       return FileError::kNone;
@@ -689,7 +1094,7 @@ FileError PosixFileSystem::Clear(std::string_view name, std::optional<FileAccess
       break;
   }
   if (::unlink(path.c_str()) != 0) return ErrorFor(errno, path, false);
-  names_->Changed(path);
+  names_->Removed(path);
   if (kind == Kind::kRegular) *removed = AccessOf(st);
   return FileError::kNone;
 }
@@ -699,21 +1104,20 @@ bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
   std::string pathB = ResolvedName(b);
   // One path is one file when it exists and one name when it does not.
   if (pathA == pathB) return true;
-  if (const NameCache::Status stA = names_->StatusOf(pathA); stA.exists) {
-    const NameCache::Status stB = names_->StatusOf(pathB);
-    if (stB.exists) return stA.device == stB.device && stA.inode == stB.inode;
+  if (const NameCache::Look& stA = names_->Followed(pathA); stA.error == 0) {
+    const dev_t device = stA.st.st_dev;
+    const ino_t inode = stA.st.st_ino;
+    const NameCache::Look& stB = names_->Followed(pathB);
+    if (stB.error == 0) return device == stB.st.st_dev && inode == stB.st.st_ino;
   }
-  std::string givenA(a), givenB(b);
-  for (char& c : givenA) c = c == '\\' ? '/' : c;
-  for (char& c : givenB) c = c == '\\' ? '/' : c;
-  return EqualNoCase(givenA, givenB) || EqualNoCase(pathA, pathB);
+  return EqualNoCase(WithSlashes(a), WithSlashes(b)) || EqualNoCase(pathA, pathB);
 }
 
 EntryKind PosixFileSystem::Lookup(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return EntryKind::kNone;
-  const NameCache::Status status = names_->StatusOf(ResolvedName(name));
-  if (!status.exists) return EntryKind::kNone;
-  return status.directory ? EntryKind::kDirectory : EntryKind::kFile;
+  const NameCache::Look& look = names_->Followed(ResolvedName(name));
+  if (look.error != 0) return EntryKind::kNone;
+  return S_ISDIR(look.st.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
 }
 
 std::vector<DirectoryEntry> PosixFileSystem::List(std::string_view directory) {

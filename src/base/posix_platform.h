@@ -16,7 +16,7 @@ class PosixConsole : public Console {
   void Write(std::string_view text) override;
   void WriteError(std::string_view line) override;
   bool OutputIsTerminal() override { return outputIsTerminal_; }
-  bool InputIsTerminal() override { return inputIsTerminal_; }
+  bool InputIsTerminal() override;
   std::optional<std::string> ReadLine() override;
   size_t ReadBytes(std::span<char> out) override;
   bool InputWaiting() override;
@@ -25,18 +25,22 @@ class PosixConsole : public Console {
 
  private:
   bool WaitForInput();
+  // Writes the bytes to standard output, unless an earlier write failed.
+  void WriteOut(std::string_view bytes);
 
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t fill_ = 0;
   bool outputIsTerminal_;
-  bool inputIsTerminal_;
+  std::optional<bool> inputIsTerminal_;
   bool lost_ = false;  // a write failed: the rest is dropped
 };
 
 class NameCache;
 
-// Names are resolved once: what a name resolved to, and what a resolved path stands for, are
-// remembered until the run itself creates, removes or renames an entry that could change them.
-// Changes made by other processes meanwhile are not seen.
+// Names are looked at once: what a name resolved to, what a resolved path stands for, the entries
+// of each directory scanned for another spelling and the bytes of small files read are remembered
+// until the run itself creates, removes or renames an entry that could change them, or until
+// ForgetNames. Changes made by other processes meanwhile are not seen.
 class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem();
@@ -53,7 +57,10 @@ class PosixFileSystem : public FileSystem {
   void ForgetNames() override;
 
  private:
-  // Shared with the whole files it opens, which rename their temporary file when closed.
+  FileError OpenForReading(std::string_view name, std::unique_ptr<File>* file);
+
+  // Shared with the files it opens, which rename their temporary file when closed or look at
+  // the name of the file they locked.
   std::shared_ptr<NameCache> names_;
   std::optional<std::string> workingDirectory_;  // looked at once: VEK never changes it
 };

@@ -17,11 +17,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 constexpr uint64_t kPowersOfTen[] = {1,
                                      10,
                                      100,
@@ -200,24 +195,38 @@ constexpr auto kSmallForms = [] {
   return forms;
 }();
 
+constexpr auto kFractions = [] {
+  std::array<FractionForm, 1000> fractions{};
+  for (unsigned n = 1; n < 1000; ++n) {
+    FractionForm& f = fractions[n];
+    f.text[0] = '.';
+    f.text[1] = static_cast<char>('0' + n / 100);
+    f.text[2] = static_cast<char>('0' + n / 10 % 10);
+    f.text[3] = static_cast<char>('0' + n % 10);
+    f.size = n % 10 != 0 ? 4 : n % 100 != 0 ? 3 : 2;
+  }
+  return fractions;
+}();
+
 }  // namespace
 
-// Declared extern in the header: one table for every channel.
+// Declared extern in the header: one table of each for every channel.
 constexpr std::array<SmallIntegerForm, 1000> kSmallIntegerForms = kSmallForms;
+constexpr std::array<FractionForm, 1000> kFractionForms = kFractions;
 
-size_t WriteIntegerForm(int32_t n, char (&block)[16]) {
+char* PutLargeIntegerForm(int32_t n, char* out) {
   const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  if (magnitude < 1000) return WriteIntegerFormInline(n, block);
+  if (magnitude < 1000) return PutIntegerForm(n, out);
   const int digits = DigitCount(magnitude);
-  block[0] = n < 0 ? '-' : ' ';
-  PutDigits(magnitude, digits, block + 1 + digits);
-  block[digits + 1] = ' ';
-  return static_cast<size_t>(digits) + 2;
+  out[0] = n < 0 ? '-' : ' ';
+  PutDigits(magnitude, digits, out + 1 + digits);
+  out[digits + 1] = ' ';
+  return out + digits + 2;
 }
 
 std::string IntegerForm(int32_t n) {
-  char block[16];
-  return std::string(block, WriteIntegerForm(n, block));
+  char block[kFormRoom];
+  return std::string(block, PutIntegerForm(n, block));
 }
 
 namespace {
@@ -239,27 +248,27 @@ void SevenDigitsPrinted(float x, char* digits, int& exponent) {
 
 }  // namespace
 
-size_t WriteSingleForm(float x, char (&block)[16]) {
+char* PutSingleForm(float x, char* block) {
   if (x == 0.0f) {
     std::memcpy(block, " 0 ", 3);
-    return 3;
+    return block + 3;
   }
   const char sign = std::signbit(x) ? '-' : ' ';
   if (std::isnan(x)) {
     std::memcpy(block, " NAN ", 5);
-    return 5;
+    return block + 5;
   }
   if (std::isinf(x)) {
     block[0] = sign;
     std::memcpy(block + 1, "INF ", 4);
-    return 5;
+    return block + 5;
   }
   const float magnitude = std::fabs(x);
   // A whole number of at most 7 digits is its integer form.
   if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
-    const size_t size = WriteIntegerForm(static_cast<int32_t>(magnitude), block);
+    char* end = PutIntegerForm(static_cast<int32_t>(magnitude), block);
     block[0] = sign;
-    return size;
+    return end;
   }
 
   // The digits with room behind them, so that every piece below is copied in 8 bytes.
@@ -271,7 +280,7 @@ size_t WriteSingleForm(float x, char (&block)[16]) {
   while (count > 1 && digits[count - 1] == '0') --count;
 
   // At most 14 characters: a sign, 7 digits, a period, "E+dd" and a blank. The 8-byte copies
-  // stay inside the block: their ends are bounded by the limits of each form.
+  // end within 16 bytes of the block: their ends are bounded by the limits of each form.
   block[0] = sign;
   size_t n = 1;
   const int fractionLength = count - 1 - exponent;
@@ -310,43 +319,39 @@ size_t WriteSingleForm(float x, char (&block)[16]) {
     n += 2;
   }
   block[n++] = ' ';
-  return n;
+  return block + n;
 }
 
 std::string SingleForm(float x) {
-  char block[16];
-  return std::string(block, WriteSingleForm(x, block));
+  char block[kFormRoom];
+  return std::string(block, PutSingleForm(x, block));
 }
 
-size_t WritePictureField(double value, char (&block)[16]) {
+char* PutPictureField(double value, char* block) {
   // Report coordinates: on the 1/65536 grid and within the 5 places.
   const double scaled = value * 65536.0;
-  if (!(std::fabs(scaled) <= 99999.0 * 65536.0)) return 0;
+  if (!(std::fabs(scaled) <= 99999.0 * 65536.0)) return nullptr;
   const int64_t k = static_cast<int64_t>(scaled);
-  if (static_cast<double>(k) != scaled) return 0;
-  // value * 10000 = k * 625 / 4096 exactly; halves round up.
-  const uint64_t magnitude = static_cast<uint64_t>(k < 0 ? -k : k) * 625u;
-  const uint64_t tenThousandths = (magnitude + 2048u) >> 12;
-  const bool negative = k < 0 && tenThousandths != 0;
-  if (tenThousandths >= (negative ? 100000000u : 1000000000u)) return 0;
-  const unsigned decimals = static_cast<unsigned>(tenThousandths % 10000);
-  const unsigned whole = static_cast<unsigned>(tenThousandths / 10000);
-  // Five places with leading zeros, which then become blanks.
-  block[0] = static_cast<char>('0' + whole / 10000);
-  std::memcpy(block + 1, kDigitPairs + 2 * (whole / 100 % 100), 2);
-  std::memcpy(block + 3, kDigitPairs + 2 * (whole % 100), 2);
-  block[5] = '.';
-  int first = 0;
-  while (first < 4 && block[first] == '0') block[first++] = ' ';
-  if (negative) block[first - 1] = '-';
-  std::memcpy(block + 6, kDigitPairs + 2 * (decimals / 100), 2);
-  std::memcpy(block + 8, kDigitPairs + 2 * (decimals % 100), 2);
-  return 10;
+  if (static_cast<double>(k) != scaled) return nullptr;
+  return PutGridPictureField(k, block);
+}
+
+char* PutAnyGridPictureField(int64_t k, char* block) {
+  const uint64_t magnitude = k < 0 ? 0u - static_cast<uint64_t>(k) : static_cast<uint64_t>(k);
+  const GridDigits digits = SplitGridSteps(magnitude);
+  const bool negative = k < 0 && (digits.whole | digits.decimals) != 0;
+  if (digits.whole >= (negative ? 10000u : 100000u)) return nullptr;
+  PutGridDigits(digits, block);
+  // The leading zeros become blanks, the last before the digits the sign.
+  int zeros = 0;
+  while (zeros < 4 && block[zeros] == '0') block[zeros++] = ' ';
+  if (negative) block[zeros - 1] = '-';
+  return block + 10;
 }
 
 std::string PictureField(double value) {
-  char block[16];
-  if (const size_t size = WritePictureField(value, block)) return std::string(block, size);
+  char block[kFormRoom];
+  if (char* end = PutPictureField(value, block)) return std::string(block, end);
   if (!std::isfinite(value)) {
     return std::string("%") + (std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF");
   }
@@ -366,18 +371,46 @@ std::string PictureField(double value) {
   return field;
 }
 
-std::string HexText(int32_t n) {
-  char text[8];
-  char* at = text + sizeof text;
-  uint32_t value = static_cast<uint32_t>(n);
+std::string GridPictureField(int64_t steps) {
+  return PictureField(static_cast<double>(steps) / 65536.0);
+}
+
+char* PutLongHexText(uint32_t n, char* out) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char* const end = out + (std::bit_width(n | 1u) + 3) / 4;
+  char* at = end;
   do {
-    *--at = "0123456789ABCDEF"[value % 16];
-    value /= 16;
-  } while (value > 0);
-  return std::string(at, static_cast<size_t>(text + sizeof text - at));
+    *--at = kDigits[n & 15];
+    n >>= 4;
+  } while (n != 0);
+  return end;
+}
+
+std::string HexText(int32_t n) {
+  char text[kFormRoom];
+  return std::string(text, PutHexText(static_cast<uint32_t>(n), text));
 }
 
 NumberReading ReadNumber(std::string_view text) {
+  NumberReading reading;
+  // Most items are a whole number alone, maybe signed: up to 15 digits are exact in a double,
+  // as strtod would give them.
+  {
+    const size_t first = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    uint64_t whole = 0;
+    size_t end = first;
+    while (end < text.size() && end - first < 15 && IsDigit(text[end])) {
+      whole = whole * 10 + static_cast<uint64_t>(text[end] - '0');
+      ++end;
+    }
+    if (end == text.size() && end > first) {
+      const double value = static_cast<double>(whole);
+      reading.value = first == 1 && text[0] == '-' && whole != 0 ? -value : value;
+      reading.digit = true;
+      reading.whole = true;
+      return reading;
+    }
+  }
   size_t at = 0;
   // The next character that is not a blank, tab, CR or LF; 0 at the end of the text.
   auto peek = [&]() -> char {
@@ -391,7 +424,6 @@ NumberReading ReadNumber(std::string_view text) {
     (void)peek();
     return at == text.size();
   };
-  NumberReading reading;
 
   if (peek() == '&') {
     ++at;
@@ -425,9 +457,16 @@ NumberReading ReadNumber(std::string_view text) {
     ++at;
   }
   bool period = false;
+  // A whole number of up to 15 digits is exact in a double, as strtod would give it.
+  uint64_t whole = 0;
+  int wholeDigits = 0;
   for (c = peek(); IsDigit(c) || (c == '.' && !period); c = peek()) {
     reading.digit = reading.digit || c != '.';
     period = period || c == '.';
+    if (!period && wholeDigits < 16) {
+      whole = whole * 10 + static_cast<uint64_t>(c - '0');
+      ++wholeDigits;
+    }
     number += c;
     ++at;
   }
@@ -449,8 +488,15 @@ NumberReading ReadNumber(std::string_view text) {
       exponentWhole = true;
       ++at;
     }
+    wholeDigits = 16;
   }
-  double value = std::strtod(number.c_str(), nullptr);
+  double value = 0.0;
+  if (!period && wholeDigits <= 15) {
+    value = static_cast<double>(whole);
+    if (number[0] == '-') value = -value;
+  } else {
+    value = std::strtod(number.c_str(), nullptr);
+  }
   if (std::isinf(value)) Fail(Failure::kOverflow);
   reading.value = value == 0.0 ? 0.0 : value;  // no negative zero
   reading.whole = exponentWhole && atEnd();

@@ -689,6 +689,8 @@ std::vector<CheckFinding> CheckCommandFile(FileSystem& files, std::string_view c
 }
 
 int RunCheck(Platform& platform, std::string_view commandFileName) {
+  // What the file system remembers of names holds for one check, as for one run.
+  platform.files.ForgetNames();
   const std::string name(commandFileName);
   // Named as it is on disk, so that an editor finds the lines.
   const std::string shown = platform.files.ResolvedName(name);

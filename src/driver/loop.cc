@@ -18,6 +18,8 @@ void WriteEcho(Run& run, TextChannel& channel) {
 
 void EndOfRun(Run& run) {
   run.command.ending = true;
+  // A temporary file that cannot be removed is left holding every body, as after a stop.
+  if (run.open.temporary) run.store.WritePending();
   if (run.open.report) run.open.report->Close();
   run.report.Attach(nullptr);
   // Removed while its lock is held, so that no other run can take the file in between.
@@ -46,8 +48,6 @@ void RunInstructionLoop(Run& run) {
     c.isComment = false;
     if (const DispatchRow* row = FindDispatchRow(c.keyword)) {
       row->action(run);
-      // The bodies the instruction stored, in one write; a failure stops at this instruction.
-      run.store.WritePending();
     } else {
       c.isComment = true;
     }

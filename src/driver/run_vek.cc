@@ -127,6 +127,8 @@ int WithConsoleChecked(Run& run, int status) {
 }
 
 int CarryOutRun(Platform& platform, const Invocation& invocation) {
+  // What the file system remembers of names holds for one run.
+  platform.files.ForgetNames();
   std::optional<DependencyRecorder> recorder;
   if (!invocation.depfile.empty()) recorder.emplace(platform.files);
   Platform runPlatform{platform.console, recorder ? *recorder : platform.files};

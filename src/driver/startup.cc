@@ -1,5 +1,6 @@
 #include "driver/startup.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/fatal.h"
@@ -38,7 +39,6 @@ bool TakeCommandLine(Run& run, std::string_view commandLine) {
   }
   run.command.commandWord = CommandWord(words.front());
   run.command.commandFileName = run.command.commandWord + ".DAT";
-  run.command.commandFileOnDisk = run.platform.files.ResolvedName(run.command.commandFileName);
   return true;
 }
 
@@ -68,17 +68,25 @@ void StartUp(Run& run) {
   run.console.End().Line(kBanner).End().End();
   run.console.Line(" Attempting to open " + run.command.commandFileName + " (DAT file)");
   std::unique_ptr<File> file;
-  Require(run.platform.files.Open(run.command.commandFileName, OpenMode::kRead, &file));
+  const FileError opened =
+      run.platform.files.Open(run.command.commandFileName, OpenMode::kRead, &file);
+  // Resolved once opened: a name that opened as written needs no further look.
+  run.command.commandFileOnDisk = run.platform.files.ResolvedName(run.command.commandFileName);
+  Require(opened);
   run.command.commandFile = file->Identity();
   // Read up to END or the last item slot only, a block at a time.
+  uint64_t length = SIZE_MAX;
+  if (file->Length(&length) != FileError::kNone) length = SIZE_MAX;
   uint64_t position = 0;
-  ItemReader reader([&](std::span<char> out) {
-    StopIfInterrupted(run.platform.console);
-    size_t got = 0;
-    Require(file->ReadAt(position, {reinterpret_cast<uint8_t*>(out.data()), out.size()}, &got));
-    position += got;
-    return got;
-  });
+  ItemReader reader(
+      [&](std::span<char> out) {
+        StopIfInterrupted(run.platform.console);
+        size_t got = 0;
+        Require(file->ReadAt(position, {reinterpret_cast<uint8_t*>(out.data()), out.size()}, &got));
+        position += got;
+        return got;
+      },
+      static_cast<size_t>(std::min<uint64_t>(length, SIZE_MAX)));
   LoadItems(run, reader);
   (void)file->Close();
 }

@@ -1,5 +1,10 @@
 #include "instructions/dispatch.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+
 #include "instructions/edit/area.h"
 #include "instructions/edit/line.h"
 #include "instructions/edit/transfer.h"
@@ -109,17 +114,63 @@ constexpr bool EveryRowNamesAKeyword() {
 }
 static_assert(EveryRowNamesAKeyword());
 
+// The keywords in order, each as its row and place in the table: the loop looks one up for
+// every instruction and comment of a command file.
+struct KeywordPlace {
+  uint8_t row;
+  uint8_t slot;
+  constexpr std::string_view keyword() const { return kDispatchTable[row].keywords[slot]; }
+};
+
+constexpr size_t CountKeywords() {
+  size_t count = 0;
+  for (const DispatchRow& row : kDispatchTable) {
+    for (size_t slot = 0; slot < row.keywords.size(); ++slot) {
+      count += row.keywords[slot].empty() ? 0 : 1;
+    }
+  }
+  return count;
+}
+
+constexpr size_t kKeywordCount = CountKeywords();
+
+constexpr auto kKeywordOrder = [] {
+  std::array<KeywordPlace, kKeywordCount> order{};
+  size_t n = 0;
+  for (uint8_t row = 0; row < std::size(kDispatchTable); ++row) {
+    for (uint8_t slot = 0; slot < kDispatchTable[row].keywords.size(); ++slot) {
+      if (!kDispatchTable[row].keywords[slot].empty()) order[n++] = {row, slot};
+    }
+  }
+  std::sort(order.begin(), order.end(),
+            [](KeywordPlace a, KeywordPlace b) { return a.keyword() < b.keyword(); });
+  return order;
+}();
+
+// For each first byte, where the keywords that begin with it start in that order: a keyword
+// is looked for among the few that share its first letter.
+constexpr auto kFirstByteStart = [] {
+  std::array<uint8_t, 257> start{};
+  for (size_t byte = 0; byte <= 256; ++byte) {
+    size_t before = 0;
+    for (const KeywordPlace& place : kKeywordOrder) {
+      before += static_cast<unsigned char>(place.keyword()[0]) < byte ? 1 : 0;
+    }
+    start[byte] = static_cast<uint8_t>(before);
+  }
+  return start;
+}();
+static_assert(kKeywordCount < 256);
+
 }  // namespace
 
 std::span<const DispatchRow> DispatchTable() { return kDispatchTable; }
 
 const DispatchRow* FindDispatchRow(std::string_view keyword) {
-  // Unused keyword slots are empty, and an item of blanks trims to the empty keyword.
   if (keyword.empty()) return nullptr;
-  for (const DispatchRow& row : kDispatchTable) {
-    for (std::string_view k : row.keywords) {
-      if (k == keyword) return &row;
-    }
+  const auto first = static_cast<unsigned char>(keyword[0]);
+  for (size_t i = kFirstByteStart[first]; i < kFirstByteStart[first + 1u]; ++i) {
+    if (kKeywordOrder[i].keyword() == keyword) return &kDispatchTable[kKeywordOrder[i].row];
   }
   return nullptr;
 }

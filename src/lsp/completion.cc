@@ -77,6 +77,7 @@ Json Names(FileSystem& files, const Document& document, std::string_view typed, 
   const std::string part = separator == std::string_view::npos
                                ? std::string()
                                : std::string(typed.substr(0, separator + 1));
+  files.ForgetNames();  // the directory may have changed since the last look
   std::vector<DirectoryEntry> entries = files.List(DirectoryOf(*document.path) + "/" + part);
   std::sort(entries.begin(), entries.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });

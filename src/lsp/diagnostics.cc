@@ -116,6 +116,7 @@ std::string DirectoryOf(const std::string& path) {
 
 std::optional<CheckFinding> DiskLineEnds(FileSystem& files, const Document& document) {
   if (!document.path) return std::nullopt;
+  files.ForgetNames();  // the file may have been written since the last look
   std::unique_ptr<File> file;
   if (files.Open(*document.path, OpenMode::kRead, &file) != FileError::kNone) return std::nullopt;
   std::string bytes(kMaxCheckedBytes, '\0');

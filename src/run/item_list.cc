@@ -30,10 +30,10 @@ ItemListLoad LoadItemList(CommandState& c, ItemReader& reader, bool lookPastEnd,
       load.end = ListEnd::kEndOfFile;
       return load;
     }
-    c.items[static_cast<size_t>(i)] = std::move(*item);
-    c.itemLines[static_cast<size_t>(i)] = reader.line();
+    c.items.Put(static_cast<size_t>(i), std::move(*item));
+    c.itemLines.Put(static_cast<size_t>(i), reader.line());
     if (spans != nullptr) spans->push_back(reader.span());
-    const std::string& text = c.items[static_cast<size_t>(i)];
+    const std::string_view text = c.items[static_cast<size_t>(i)];
     if (text == "END" || text == "end") {
       c.itemCount = static_cast<int16_t>(i - 1);
       if (lookPastEnd) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +44,31 @@ struct RunOutcome {
   uint64_t createdSize = 0;
 };
 
+// Slots 0 to 500 of the item list, each empty until something is put there: only the slots
+// loaded take memory, a short command file touches no page for the rest.
+template <class T>
+class ItemSlots {
+ public:
+  const T& operator[](size_t slot) const { return slot < slots_.size() ? slots_[slot] : empty_; }
+  void Put(size_t slot, T value) {
+    // Slots are mostly filled in order, each the one after the last.
+    if (slot == slots_.size()) {
+      slots_.push_back(std::move(value));
+      return;
+    }
+    if (slot > slots_.size()) slots_.resize(slot + 1);
+    slots_[slot] = std::move(value);
+  }
+  static constexpr size_t size() { return kItemSlots + 1; }
+
+ private:
+  std::vector<T> slots_;
+  static inline const T empty_{};
+};
+
 struct CommandState {
-  std::array<std::string, kItemSlots + 1> items;  // slot 0 unused
-  std::array<int, kItemSlots + 1> itemLines{};    // the command file's line of each item
+  ItemSlots<std::string> items;  // slot 0 unused
+  ItemSlots<int> itemLines;      // the command file's line of each item
   int16_t itemCount = 0;
   int16_t referenceNumber = 0;
   int16_t instructionSlot = 0;  // the keyword's slot, for the stop notice
@@ -83,7 +106,8 @@ struct OpenFiles {
   std::unique_ptr<BufferedFileSink> report;
   std::optional<FileIdentity> reportFile;
   std::unique_ptr<File> temporary;
-  std::vector<uint8_t> sourceBytes;
+  std::unique_ptr<uint8_t[]> sourceData;  // not cleared before it is read into
+  std::span<const uint8_t> sourceBytes;
   std::unique_ptr<File> source;  // reads sourceBytes
   uint64_t sourceLength = 0;
 };

@@ -4,25 +4,8 @@
 #include <cmath>
 #include <limits>
 
+
 namespace vek {
-
-namespace {
-
-constexpr double kCoordinateBase = 16384.0;
-constexpr double kCoordinateSteps = 65536.0;
-
-uint8_t ByteAt(std::span<const uint8_t> bytes, size_t offset) {
-  return offset < bytes.size() ? bytes[offset] : 0;
-}
-
-}  // namespace
-
-double DecodeCoordinate(std::span<const uint8_t, 4> bytes) {
-  const uint32_t raw = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                       static_cast<uint32_t>(bytes[2]) << 16 |
-                       static_cast<uint32_t>(bytes[3]) << 24;
-  return static_cast<int32_t>(raw) / kCoordinateSteps + kCoordinateBase;
-}
 
 CoordinateBytes EncodeCoordinate(double x) {
   // nearbyint rounds halves to even in the default rounding mode. The range checks come after
@@ -50,16 +33,6 @@ int32_t DecodeIntegerWord(std::span<const uint8_t, 2> bytes) {
 WordBytes IntegerWordOf(const std::optional<CoordinateBytes>& coordinate) {
   if (!coordinate) return {0, 0};
   return {(*coordinate)[2], (*coordinate)[3]};
-}
-
-int16_t ReadSignedWord(std::span<const uint8_t> bytes, size_t offset) {
-  return static_cast<int16_t>(ReadUnsignedWord(bytes, offset));
-}
-
-uint16_t ReadUnsignedWord(std::span<const uint8_t> bytes, size_t offset) {
-  const uint8_t low = ByteAt(bytes, offset);
-  const uint8_t high = offset < bytes.size() ? ByteAt(bytes, offset + 1) : 0;
-  return static_cast<uint16_t>(low | high << 8);
 }
 
 void WriteWord(std::span<uint8_t> bytes, size_t offset, int32_t n) {

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "base/text.h"
+
 namespace vek {
 
 using CoordinateBytes = std::array<uint8_t, 4>;
@@ -24,7 +26,18 @@ inline constexpr ValueRange kDigitPairValues{0, 99};
 inline constexpr ValueRange kSignedWordValues{-32768, 32767};
 
 // Coordinate: signed 32-bit v, value v / 65536 + 16384.
-double DecodeCoordinate(std::span<const uint8_t, 4> bytes);
+inline constexpr double kCoordinateBase = 16384.0;
+inline constexpr double kCoordinateSteps = 65536.0;
+// The value in 1/65536 steps, exactly: v + 16384 * 65536.
+inline int64_t CoordinateSteps(std::span<const uint8_t, 4> bytes) {
+  const uint32_t raw = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                       static_cast<uint32_t>(bytes[2]) << 16 |
+                       static_cast<uint32_t>(bytes[3]) << 24;
+  return int64_t{static_cast<int32_t>(raw)} + (int64_t{16384} << 16);
+}
+inline double DecodeCoordinate(std::span<const uint8_t, 4> bytes) {
+  return static_cast<double>(CoordinateSteps(bytes)) / kCoordinateSteps;
+}
 // v = (x - 16384) * 65536 rounded half to even; values outside the range saturate to the 32-bit
 // limits, and NaN encodes as 16384.
 CoordinateBytes EncodeCoordinate(double x);
@@ -35,8 +48,14 @@ int32_t DecodeIntegerWord(std::span<const uint8_t, 2> bytes);
 WordBytes IntegerWordOf(const std::optional<CoordinateBytes>& coordinate);
 
 // Bytes past the end of the span read as 0, as bytes past the end of a file do.
-int16_t ReadSignedWord(std::span<const uint8_t> bytes, size_t offset);
-uint16_t ReadUnsignedWord(std::span<const uint8_t> bytes, size_t offset);
+inline uint16_t ReadUnsignedWord(std::span<const uint8_t> bytes, size_t offset) {
+  const uint8_t low = offset < bytes.size() ? bytes[offset] : 0;
+  const uint8_t high = offset < bytes.size() && offset + 1 < bytes.size() ? bytes[offset + 1] : 0;
+  return static_cast<uint16_t>(low | high << 8);
+}
+inline int16_t ReadSignedWord(std::span<const uint8_t> bytes, size_t offset) {
+  return static_cast<int16_t>(ReadUnsignedWord(bytes, offset));
+}
 // Writes n MOD 65536 low byte first; bytes that would fall past the end are not written.
 void WriteWord(std::span<uint8_t> bytes, size_t offset, int32_t n);
 WordBytes WordOf(int32_t n);
@@ -60,5 +79,10 @@ std::array<uint8_t, 2> AngleWord(int32_t degrees);
 
 // The page.offset display of a file offset: INT(p / 256) + (p MOD 256) / 1000 in single precision.
 float PageOffset(uint32_t position);
+// Its number form written at out, as PutSingleForm writes it (base/text.h).
+inline char* PutPageOffsetForm(uint32_t position, char* out) {
+  if (position >= 4096 * 256) return PutSingleForm(PageOffset(position), out);
+  return PutThousandthsForm(position / 256, position % 256, out);
+}
 
 }  // namespace vek

@@ -91,41 +91,20 @@ SceneryDamage ReadSceneryHeader(File& file, SceneryHeader& header) {
 }
 
 SceneryDamage WalkChains(File& file, const SceneryHeader& header, ChainVisitor& visitor) {
-  std::array<uint8_t, 64> buffer{};
-  for (int cls = 1; cls <= kClassCount; ++cls) {
-    const std::span<uint8_t> window(buffer.data(), kClassLayouts[static_cast<size_t>(cls)].window);
-    uint32_t position = header.chainStart(cls);
-    int count = 0;
-    for (;;) {
-      SceneryDamage damage;
-      damage.position = position;
-      if (FileError e = ReadZeroFilled(file, position, window); e != FileError::kNone) {
-        damage.kind = SceneryDamage::Kind::kFileError;
-        damage.error = e;
-        return damage;
-      }
-      const RecordStep step = ClassifyRecord(window, position, header.fileLength);
-      if (step.kind == RecordKind::kChainEnd) break;
-      if (step.kind == RecordKind::kCorrupt) {
-        damage.kind = SceneryDamage::Kind::kCorrupt;
-        damage.code = step.code;
-        return damage;
-      }
-      if (count == kMaxElements) {
-        damage.kind = SceneryDamage::Kind::kFullClass;
-        return damage;
-      }
-      const WalkedRecord record{cls, ++count, position, step.length, window};
-      if (FileError e = visitor.Element(record); e != FileError::kNone) {
-        damage.kind = SceneryDamage::Kind::kFileError;
-        damage.error = e;
-        return damage;
-      }
-      position += static_cast<uint32_t>(step.length);
-    }
-    visitor.ChainEnd(cls, count, position);
-  }
-  return {};
+  return WalkRecords(header, visitor,
+                     [&file](uint32_t position, std::span<uint8_t> room, FileError& error) {
+                       error = ReadZeroFilled(file, position, room);
+                       return std::span<const uint8_t>(room);
+                     });
+}
+
+std::span<const uint8_t> WindowAtEnd(std::span<const uint8_t> bytes, uint32_t position,
+                                     std::span<uint8_t> room) {
+  const size_t inside = position < bytes.size() ? bytes.size() - position : 0;
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() - inside), inside,
+              room.begin());
+  std::fill(room.begin() + static_cast<std::ptrdiff_t>(inside), room.end(), uint8_t{0});
+  return room;
 }
 
 }  // namespace vek

@@ -11,6 +11,8 @@
 
 #include "base/platform.h"
 #include "scenery/layout.h"
+#include "scenery/records.h"
+#include "scenery/store.h"
 
 namespace vek {
 
@@ -72,8 +74,70 @@ class ChainVisitor {
   virtual void ChainEnd(int /*cls*/, int /*count*/, uint32_t /*terminator*/) {}
 };
 
+// The walk, with the window of each record from window(position, room, error): a view of the
+// class's window at the record's start, or an empty one after a file error.
+template <class Visitor, class Window>
+SceneryDamage WalkRecords(const SceneryHeader& header, Visitor& visitor, Window window) {
+  std::array<uint8_t, 64> buffer{};
+  for (int cls = 1; cls <= kClassCount; ++cls) {
+    const std::span<uint8_t> room(buffer.data(), kClassLayouts[static_cast<size_t>(cls)].window);
+    uint32_t position = header.chainStart(cls);
+    int count = 0;
+    for (;;) {
+      SceneryDamage damage;
+      damage.position = position;
+      FileError error = FileError::kNone;
+      const std::span<const uint8_t> at = window(position, room, error);
+      if (error != FileError::kNone) {
+        damage.kind = SceneryDamage::Kind::kFileError;
+        damage.error = error;
+        return damage;
+      }
+      const RecordStep step = ClassifyRecord(at, position, header.fileLength);
+      if (step.kind == RecordKind::kChainEnd) break;
+      if (step.kind == RecordKind::kCorrupt) {
+        damage.kind = SceneryDamage::Kind::kCorrupt;
+        damage.code = step.code;
+        return damage;
+      }
+      if (count == kMaxElements) {
+        damage.kind = SceneryDamage::Kind::kFullClass;
+        return damage;
+      }
+      const WalkedRecord record{cls, ++count, position, step.length, at};
+      if (FileError e = visitor.Element(record); e != FileError::kNone) {
+        damage.kind = SceneryDamage::Kind::kFileError;
+        damage.error = e;
+        return damage;
+      }
+      position += static_cast<uint32_t>(step.length);
+    }
+    visitor.ChainEnd(cls, count, position);
+  }
+  return {};
+}
+
 // Chains 1 to 9 in class order, each from its offset in the header to its terminator.
 SceneryDamage WalkChains(File& file, const SceneryHeader& header, ChainVisitor& visitor);
+
+// The window at position at the end of a file's bytes: a copy in room with 0 in place of what
+// lies beyond.
+std::span<const uint8_t> WindowAtEnd(std::span<const uint8_t> bytes, uint32_t position,
+                                     std::span<uint8_t> room);
+// The same walk over a file's bytes in memory. Inline, so that the report, whose visitor is of a
+// final class, reaches its elements without a virtual call.
+template <class Visitor>
+SceneryDamage WalkChains(std::span<const uint8_t> bytes, const SceneryHeader& header,
+                         Visitor& visitor) {
+  return WalkRecords(header, visitor,
+                     [bytes](uint32_t position, std::span<uint8_t> room, FileError&) {
+                       // Inside the file the window is the file's own bytes.
+                       if (position <= bytes.size() && bytes.size() - position >= room.size()) {
+                         return bytes.subspan(position, room.size());
+                       }
+                       return WindowAtEnd(bytes, position, room);
+                     });
+}
 
 // Reads like the walk: bytes past the end of the file read as 0.
 FileError ReadZeroFilled(File& file, uint64_t position, std::span<uint8_t> out);

@@ -393,8 +393,8 @@ std::vector<Field> RecordFields(int cls, std::span<const uint8_t> r) {
   std::copy_n(r.begin(), std::min(r.size(), window.size()), window.begin());
   const ElementView view = DescribeElement(cls, window);
   if (r.size() >= PositionEnd(cls, altered)) {
-    fields.push_back({"east", CoordinateText(view.east), JsonNumber(view.east)});
-    fields.push_back({"north", CoordinateText(view.north), JsonNumber(view.north)});
+    fields.push_back({"east", CoordinateText(view.east()), JsonNumber(view.east())});
+    fields.push_back({"north", CoordinateText(view.north()), JsonNumber(view.north())});
   }
   return fields;
 }

@@ -39,7 +39,7 @@ std::vector<Placed> Compare(const Scenery& source, const Scenery& created) {
     if (!a.empty()) {
       // A text key: GCC 12 at -O3 misreads the byte comparison of vector keys as an overread.
       pairBy([](const Element& e) { return std::string(e.bytes.begin(), e.bytes.end()); });
-      pairBy([](const Element& e) { return std::make_pair(e.view.east, e.view.north); });
+      pairBy([](const Element& e) { return std::make_pair(e.view.east(), e.view.north()); });
       pairBy([](const Element&) { return 0; });
     }
     for (size_t j = 0; j < b.size(); ++j) {

@@ -94,10 +94,10 @@ Panel Overview(const Picture& pic) {
   double minE = pic.centreEast, maxE = pic.centreEast, minN = pic.centreNorth,
          maxN = pic.centreNorth;
   auto take = [&](const Element& e) {
-    minE = std::min(minE, e.view.east);
-    maxE = std::max(maxE, e.view.east);
-    minN = std::min(minN, e.view.north);
-    maxN = std::max(maxN, e.view.north);
+    minE = std::min(minE, e.view.east());
+    maxE = std::max(maxE, e.view.east());
+    minN = std::min(minN, e.view.north());
+    maxN = std::max(maxN, e.view.north());
   };
   for (const Placed& p : pic.placed) {
     take(*p.element);
@@ -117,8 +117,8 @@ Panel Overview(const Picture& pic) {
 Panel Detail(const Picture& pic, const Panel& overview) {
   std::vector<double> distances;
   for (const Placed& p : pic.placed) {
-    distances.push_back(std::max(std::abs(p.element->view.east - pic.centreEast),
-                                 std::abs(p.element->view.north - pic.centreNorth)));
+    distances.push_back(std::max(std::abs(p.element->view.east() - pic.centreEast),
+                                 std::abs(p.element->view.north() - pic.centreNorth)));
   }
   double reach = 0;
   if (!distances.empty()) {
@@ -195,8 +195,8 @@ std::string Differences(const Element& a, const Element& b) {
     differ("night colour ", ColourName(a.night >= 0 ? a.night : a.colour),
            ColourName(b.night >= 0 ? b.night : b.colour));
   }
-  differ("north ", PictureField(a.view.north), PictureField(b.view.north));
-  differ("east ", PictureField(a.view.east), PictureField(b.view.east));
+  differ("north ", PictureField(a.view.north()), PictureField(b.view.north()));
+  differ("east ", PictureField(a.view.east()), PictureField(b.view.east()));
   differ("", a.radio.empty() ? "no radio" : a.radio, b.radio.empty() ? "no radio" : b.radio);
   if (a.ils && b.ils) differ("course ", Fixed(a.course, 2), Fixed(b.course, 2));
   differ("type ", std::to_string(a.view.type), std::to_string(b.view.type));
@@ -215,7 +215,7 @@ std::string Title(const Element& e) {
   if (!e.radio.empty()) t += " " + e.radio;
   if (e.ils) t += " course " + Fixed(e.course, 2);
   t += " " + std::string(e.view.altered ? "**" : "") + "R:" + IntegerForm(e.view.range);
-  t += "N:" + PictureField(e.view.north) + " E:" + PictureField(e.view.east);
+  t += "N:" + PictureField(e.view.north()) + " E:" + PictureField(e.view.east());
   if (e.colour >= 0) {
     t += " Color:" + IntegerForm(e.colour) +
          std::string(kPalette[static_cast<size_t>(e.colour)].name);
@@ -265,7 +265,7 @@ std::vector<Spot> Spots(const Picture& pic) {
   for (int cls : kDrawingOrder) {
     for (const Placed& p : pic.placed) {
       if (p.element->cls != cls) continue;
-      const std::pair<double, double> key(p.element->view.east, p.element->view.north);
+      const std::pair<double, double> key(p.element->view.east(), p.element->view.north());
       auto [it, fresh] = at.try_emplace(key, spots.size());
       if (fresh) spots.push_back({key.first, key.second, {}});
       spots[it->second].members.push_back(&p);
@@ -396,14 +396,14 @@ void Markers(std::string& svg, const Picture& pic, const std::vector<Spot>& spot
         }
         svg += " data-change=\"" + std::string(ChangeName(m->change)) + "\"";
       }
-      svg += " data-east=\"" + Fixed(e.view.east, 4) + "\" data-north=\"" + Fixed(e.view.north, 4) +
-             "\"" + (e.view.altered ? " data-altered=\"1\"" : "") + " transform=\"translate(" +
-             Px(x) + " " + Px(y) + ")\">";
+      svg += " data-east=\"" + Fixed(e.view.east(), 4) + "\" data-north=\"" +
+             Fixed(e.view.north(), 4) + "\"" + (e.view.altered ? " data-altered=\"1\"" : "") +
+             " transform=\"translate(" + Px(x) + " " + Px(y) + ")\">";
       if (m->change == Change::kChanged &&
-          (m->before->view.east != e.view.east || m->before->view.north != e.view.north)) {
+          (m->before->view.east() != e.view.east() || m->before->view.north() != e.view.north())) {
         // From where the element was to where it is.
-        svg += "<path class=\"moved\" d=\"M" + Px(p.X(m->before->view.east) - x) + "," +
-               Px(p.Y(m->before->view.north) - y) + " L0,0\" fill=\"none\" stroke=\"" +
+        svg += "<path class=\"moved\" d=\"M" + Px(p.X(m->before->view.east()) - x) + "," +
+               Px(p.Y(m->before->view.north()) - y) + " L0,0\" fill=\"none\" stroke=\"" +
                std::string(kChangedStroke) + "\" stroke-width=\"1.5\" stroke-dasharray=\"3,2\"/>";
       }
       if (e.ils) svg += CourseArrow(e.course);

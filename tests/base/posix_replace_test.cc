@@ -50,18 +50,20 @@ class PosixReplaceTest : public ::testing::Test {
 };
 
 TEST_F(PosixReplaceTest, FilesAndLinksToFilesAreReplaced) {
-  EXPECT_EQ(Replace("NEW.svg", "new map"), FileError::kNone);
-  EXPECT_EQ(Read("NEW.svg"), "new map");
-
+  // Made before the file system looks at the directory, which it then remembers.
   Make("OLD.svg", "an older and longer map");
-  EXPECT_EQ(Replace("old.svg", "map"), FileError::kNone);  // matched regardless of case
-  EXPECT_EQ(Read("OLD.svg"), "map");
-
-  // A link is replaced itself; the file it names is not written through.
   fs::create_directory(Path("keep"));
   Make("keep/VICTIM.TXT", "kept");
   fs::create_symlink("keep/VICTIM.TXT", Path("LINK.svg"));
   fs::create_symlink("keep/NOTHING", Path("DANGLING.svg"));
+
+  EXPECT_EQ(Replace("NEW.svg", "new map"), FileError::kNone);
+  EXPECT_EQ(Read("NEW.svg"), "new map");
+
+  EXPECT_EQ(Replace("old.svg", "map"), FileError::kNone);  // matched regardless of case
+  EXPECT_EQ(Read("OLD.svg"), "map");
+
+  // A link is replaced itself; the file it names is not written through.
   EXPECT_EQ(Replace("LINK.svg", "through"), FileError::kNone);
   EXPECT_EQ(Replace("DANGLING.svg", "dangling"), FileError::kNone);
   EXPECT_EQ(Kind("LINK.svg"), fs::file_type::regular);

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -203,6 +204,21 @@ TEST(NumberValueTest, TellsWhetherADigitWasReadAndTheNumberTookTheWholeText) {
     EXPECT_EQ(reading.digit, c.digit) << '"' << c.text << '"';
     EXPECT_EQ(reading.whole, c.whole) << '"' << c.text << '"';
     EXPECT_EQ(reading.value, NumberValue(c.text)) << '"' << c.text << '"';
+  }
+}
+
+// Short whole numbers are read without strtod: what it would read, up to the longest.
+TEST(NumberValueTest, WholeNumbersOfEveryLengthAreWhatStrtodReads) {
+  for (size_t length = 1; length <= 20; ++length) {
+    std::string nines(length, '9'), power(length, '0'), ones(length, '1'), seven(length, '0');
+    power[0] = '1';
+    seven.back() = '7';
+    for (const std::string& digits : {nines, power, ones, seven}) {
+      const double read = std::strtod(digits.c_str(), nullptr);
+      EXPECT_EQ(NumberValue(digits), read) << digits;
+      EXPECT_EQ(NumberValue(std::string(1, '-').append(digits)), -read) << digits;
+      EXPECT_EQ(NumberValue(std::string("+ ").append(digits).append("x")), read) << digits;
+    }
   }
 }
 

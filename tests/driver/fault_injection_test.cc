@@ -133,9 +133,8 @@ const Fault kFaults[] = {
     {"JOBS.RPT", Operation::kClose, FileError::kDiskFull, "Disk full at the end of the run"},
     {"vek.xxx", Operation::kOpen, FileError::kAccessError,
      "Path/File access error at Ref: 5 (report)"},
-    {"vek.xxx", Operation::kWrite, FileError::kDiskFull, "Disk full at Ref: 6 (setrange)"},
-    {"vek.xxx", Operation::kRead, FileError::kAccessError,
-     "Path/File access error at Ref: 10 (export)"},
+    // The bodies reach the temporary file when save begins; it is never read.
+    {"vek.xxx", Operation::kWrite, FileError::kDiskFull, "Disk full at Ref: 24 (save)"},
     {"vek.xxx", Operation::kClose, FileError::kDiskFull, "Disk full at the end of the run"},
     {"vek.xxx", Operation::kRemove, FileError::kAccessError,
      "Path/File access error at the end of the run"},
@@ -199,6 +198,17 @@ TEST(FaultInjectionTest, EachOperationOnEachFileFailsInTurn) {
     EXPECT_GT(nth, 1) << what << " never stopped the run";
     EXPECT_LE(nth, 100) << what << " stopped every run";
   }
+}
+
+// The bodies stored are kept in memory, so the temporary file is only written: a run in which
+// every read of it would fail ends as usual.
+TEST(FaultInjectionTest, TemporaryFileIsNeverRead) {
+  MemoryFileSystem fs;
+  fs.InjectFailure("vek.xxx", Operation::kRead, FileError::kAccessError);
+  const Outcome outcome = RunEverything(fs);
+  EXPECT_EQ(outcome.result.status, 0) << outcome.result.console;
+  EXPECT_EQ(fs.FileBytes("B.SCN"), Scenery(true));
+  EXPECT_EQ(fs.FileBytes("E.EXP"), testing::Record(Scenery(true), kPolygonClass, 1));
 }
 
 // The blocked run shows the usual lines, touches neither the report nor the created file of the
@@ -343,7 +353,7 @@ TEST(FaultInjectionTest, FullDevice) {
   const Case cases[] = {
       {"B.SCN", Scenery(true).size(), "Disk full at Ref: 24 (save)"},
       {"E.EXP", 30, "Disk full at Ref: 10 (export)"},
-      {"vek.xxx", 102, "Disk full at Ref: 19 (lib)"},
+      {"vek.xxx", 102, "Disk full at Ref: 24 (save)"},
   };
   for (const Case& c : cases) {
     for (uint64_t limit : {c.fits, c.fits - 1, uint64_t{0}}) {

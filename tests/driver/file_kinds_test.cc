@@ -514,9 +514,9 @@ TEST(HardLinkTest, ImportOrLibraryFileThatTheRunWrites) {
 }
 
 // A created or export file that replaces an existing one keeps its permission bits (not set-id
-// or sticky ones) and, as root, its owner and group; the earlier created file hands them on
-// although the report removes it long before save, and a second name of it keeps its bytes. A new
-// file, also one that replaces a link, gets what the umask gives.
+// or sticky ones) and, as root, its owner and group, also in a set-group-id directory; the earlier
+// created file hands them on although the report removes it long before save, and a second name of
+// it keeps its bytes. A new file, also one that replaces a link, gets what the umask gives.
 TEST(FileAccessTest, ReplacedFilesKeepModeAndOwner) {
   const mode_t mask = umask(0);
   umask(mask);
@@ -547,6 +547,25 @@ TEST(FileAccessTest, ReplacedFilesKeepModeAndOwner) {
       EXPECT_EQ(st.st_uid, user) << what << ": " << NameOf(r);
       EXPECT_EQ(st.st_gid, group) << what << ": " << NameOf(r);
       EXPECT_EQ(st.st_nlink, 1u) << what << ": " << NameOf(r);
+    }
+  }
+  // In a directory that gives its group to new files, an earlier file of the run's own user
+  // and group keeps that group, also when the job runs again.
+  if (root) {
+    TemporaryDirectory shared;
+    WriteInputs(shared);
+    shared.Write("JOBS.RPT", kOld);
+    ASSERT_EQ(chown(shared.path().c_str(), 0, group), 0);
+    ASSERT_EQ(chmod(shared.path().c_str(), 02755), 0);
+    for (Role r : {Role::kCreated, Role::kExport}) {
+      shared.Write(NameOf(r), kOld);
+      ASSERT_EQ(chown((shared / NameOf(r)).c_str(), geteuid(), getegid()), 0);
+    }
+    ASSERT_EQ(RunJob(shared).exitStatus, 0);
+    for (Role r : {Role::kCreated, Role::kExport}) {
+      struct stat st {};
+      ASSERT_EQ(stat((shared / NameOf(r)).c_str(), &st), 0);
+      EXPECT_EQ(st.st_gid, getegid()) << NameOf(r);
     }
   }
   TemporaryDirectory dir;

@@ -5,13 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/posix_platform.h"
 #include "instructions/dispatch.h"
 #include "testkit/builder.h"
 #include "testkit/lsp/client.h"
 #include "testkit/memory_platform.h"
+#include "testkit/process.h"
 
 namespace vek::lsp {
 namespace {
@@ -363,6 +366,38 @@ TEST_F(ServerTest, SemanticTokensAndSymbols) {
     {"name":"x","detail":"1","kind":12,
      "range":{"start":{"line":2,"character":3},"end":{"line":2,"character":6}},
      "selectionRange":{"start":{"line":2,"character":3},"end":{"line":2,"character":4}}}])"));
+}
+
+// The server lives long: what the directories hold is looked at again for each message, not
+// remembered from the last check.
+TEST(ServerOnDiskTest, EachMessageLooksAtTheDirectoriesAfresh) {
+  testing::TemporaryDirectory directory;
+  PosixFileSystem files;
+  LspClient client{files};
+  client.Initialize(Json::object());
+  const std::string uri = "file://" + directory / "JOBS.DAT";
+  directory.Write("A.SCN", SmallScenery());
+  const std::string text = "input,A.SCN,output,B.SCN,report\r\nlib,sub\\HANGAR.LIB\r\nEND\r\n";
+  directory.Write("JOBS.DAT", text);
+  // Its check finds no directory "sub".
+  EXPECT_EQ(client.Open(uri, text).size(), 1u);
+  std::filesystem::create_directory(directory / "Sub");
+  directory.Write("Sub/HANGAR.LIB", std::string_view("x"));
+  const Json names = client.Request("textDocument/completion",
+                                    {{"textDocument", TextDocument(uri)}, {"position", At(1, 8)}});
+  EXPECT_EQ(Labels(names), (std::vector<std::string>{"sub\\HANGAR.LIB"}));
+  // Saved with line feeds alone, the file on disk is read again and checked anew.
+  std::string saved = text;
+  std::erase(saved, '\r');
+  directory.Write("JOBS.DAT", saved);
+  const std::vector<Json> sent = client.Send({{{"jsonrpc", "2.0"},
+                                               {"method", "textDocument/didSave"},
+                                               {"params", {{"textDocument", TextDocument(uri)}}}}});
+  ASSERT_EQ(sent.size(), 1u);
+  const Json& diagnostics = sent[0]["params"]["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1u) << "the library file is there now";
+  EXPECT_THAT(diagnostics[0]["message"].get<std::string>(),
+              ::testing::StartsWith("this line ends with LF alone"));
 }
 
 }  // namespace

@@ -20,20 +20,43 @@ using Bytes = std::vector<uint8_t>;
 constexpr size_t kHeaderLength = 50;
 constexpr uint8_t kUntouched = 0xEE;
 
+// The temporary file, counting what the store asks of it.
+class CountingFile : public File {
+ public:
+  explicit CountingFile(std::unique_ptr<File> file) : file_(std::move(file)) {}
+  FileError Length(uint64_t* length) override { return file_->Length(length); }
+  FileError ReadAt(uint64_t position, std::span<uint8_t> out, size_t* got) override {
+    ++reads;
+    return file_->ReadAt(position, out, got);
+  }
+  FileError WriteAt(uint64_t position, std::span<const uint8_t> data) override {
+    ++writes;
+    return file_->WriteAt(position, data);
+  }
+  bool TryLockExclusive() override { return file_->TryLockExclusive(); }
+  FileError Close() override { return file_->Close(); }
+
+  int reads = 0;
+  int writes = 0;
+
+ private:
+  std::unique_ptr<File> file_;
+};
+
 // A store as the report leaves it: a header copy whose words disagree with the filler around
 // them, chain offsets and a size word chosen so that a change of 7 carries into the high byte.
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Bytes source(200);
-    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i);
-    fs_.AddFile("SOURCE", source);
+    source_.resize(200);
+    for (size_t i = 0; i < source_.size(); ++i) source_[i] = static_cast<uint8_t>(i);
     // Earlier contents of the temporary file are not cleared.
     fs_.AddFile("vek.xxx", Bytes(100, kUntouched));
-    ASSERT_EQ(fs_.Open("SOURCE", OpenMode::kRead, &source_), FileError::kNone);
-    ASSERT_EQ(fs_.Open("vek.xxx", OpenMode::kUpdate, &temporary_), FileError::kNone);
+    std::unique_ptr<File> temporary;
+    ASSERT_EQ(fs_.Open("vek.xxx", OpenMode::kUpdate, &temporary), FileError::kNone);
+    temporary_ = std::make_unique<CountingFile>(std::move(temporary));
     store_ = std::make_unique<ElementStore>();
-    store_->Attach(source_.get(), temporary_.get());
+    store_->Attach(source_, temporary_.get());
     store_->headerBlock.assign(kHeaderLength, 0x5A);
     store_->sizeWord = 0x12F9;
     WriteWord(store_->headerBlock, kSizeWordOffset, 0x12F9);
@@ -53,8 +76,7 @@ class StoreTest : public ::testing::Test {
     }
   }
 
-  // The temporary file once the bodies stored so far are written, as at the end of an
-  // instruction.
+  // The temporary file once the bodies stored so far are written, as before a save.
   Bytes Temporary() {
     store_->WritePending();
     return fs_.FileBytes("vek.xxx");
@@ -71,8 +93,8 @@ class StoreTest : public ::testing::Test {
   }
 
   MemoryFileSystem fs_;
-  std::unique_ptr<File> source_;
-  std::unique_ptr<File> temporary_;
+  Bytes source_;
+  std::unique_ptr<CountingFile> temporary_;
   std::unique_ptr<ElementStore> store_;
 };
 
@@ -87,39 +109,62 @@ TEST_F(StoreTest, UnchangedBodyIsTheSourceRecord) {
 }
 
 // Polygons 1 to 5 lie back to back in the source at 100 to 149; a sixth after a gap at 160.
-TEST_F(StoreTest, StretchesOfUnchangedBodiesAreReadTogether) {
+TEST_F(StoreTest, StretchesOfUnchangedBodiesComeTogether) {
   store_->IndexElement(kPolygonClass, {.start = 160, .end = 169, .length = 10, .range = 128});
   const Bytes stored = Pattern(4, 0xA0);
   store_->StoreElement(kPolygonClass, 3, stored, -6);
   struct Case {
     int first, last;
-    size_t limit;
     int taken;
     Bytes bytes;
   };
   const Case cases[] = {
-      {1, 6, 1000, 2, Pattern(20, 100)},  // up to the changed third
-      {1, 6, 20, 2, Pattern(20, 100)},    // the limit reached exactly
-      {1, 6, 19, 1, Pattern(10, 100)},
-      {1, 6, 5, 1, Pattern(10, 100)},  // a body longer than the limit still comes whole
-      {1, 1, 1000, 1, Pattern(10, 100)},
-      {3, 6, 1000, 1, stored},
-      {4, 6, 1000, 2, Pattern(20, 130)},  // not across the gap
-      {6, 6, 1000, 1, Pattern(10, 160)},
+      {1, 6, 2, Pattern(20, 100)},  // up to the changed third
+      {1, 1, 1, Pattern(10, 100)},
+      {2, 6, 1, Pattern(10, 110)},
+      {3, 6, 1, stored},
+      {4, 6, 2, Pattern(20, 130)},  // not across the gap
+      {6, 6, 1, Pattern(10, 160)},
+  };
+  for (int written : {0, 1}) {
+    // Written or not, the changed body comes alone.
+    if (written == 1) store_->WritePending();
+    for (const Case& c : cases) {
+      int taken = 0;
+      const std::span<const uint8_t> bytes =
+          store_->ElementStretch(kPolygonClass, c.first, c.last, &taken);
+      EXPECT_EQ(taken, c.taken) << c.first;
+      EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), c.bytes) << c.first;
+    }
+  }
+}
+
+// Gates 1 to 150, a byte each at 20 to 169, fill the table's pieces of 64 entries (numbers 0 to
+// 63, 64 to 127) and part of the third; the 70th is changed.
+TEST_F(StoreTest, StretchesRunAcrossThePiecesOfTheTable) {
+  for (uint32_t at = 20; at < 170; ++at) {
+    store_->IndexElement(kGateClass, {.start = at, .end = at, .length = 1, .range = 0});
+  }
+  store_->StoreElement(kGateClass, 70, Pattern(1, 0xA0), 0);
+  struct Case {
+    int first, last;
+    int taken;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {1, 150, 69, Pattern(69, 20)},   // over the first piece's end, up to the changed 70th
+      {71, 150, 80, Pattern(80, 90)},  // over the second's, to the last
+      {1, 66, 66, Pattern(66, 20)},    // to inside the second piece
+      {63, 64, 2, Pattern(2, 82)},     // the first piece's last and the second's first
+      {128, 128, 1, Pattern(1, 147)},  // the third's first alone
   };
   for (const Case& c : cases) {
-    Bytes out;
-    EXPECT_EQ(store_->GetElements(kPolygonClass, c.first, c.last, c.limit, out), c.taken)
-        << c.first << " " << c.limit;
-    EXPECT_EQ(out, c.bytes) << c.first << " " << c.limit;
+    int taken = 0;
+    const std::span<const uint8_t> bytes =
+        store_->ElementStretch(kGateClass, c.first, c.last, &taken);
+    EXPECT_EQ(taken, c.taken) << c.first;
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), c.bytes) << c.first;
   }
-  // Once written, the changed body comes from the temporary file, still alone.
-  store_->WritePending();
-  Bytes out;
-  EXPECT_EQ(store_->GetElements(kPolygonClass, 2, 6, 1000, out), 1);
-  EXPECT_EQ(out, Pattern(10, 110));
-  EXPECT_EQ(store_->GetElements(kPolygonClass, 3, 6, 1000, out), 1);
-  EXPECT_EQ(out, stored);
 }
 
 TEST_F(StoreTest, StoreMovesTheLaterClassesAndTheSizeWord) {
@@ -242,28 +287,60 @@ TEST_F(StoreTest, FailedWriteToTheTemporaryFileIsDiskFullWhenTheBodiesAreWritten
   EXPECT_EQ(StopOf([&] { store_->WritePending(); }), std::nullopt);
 }
 
-// Bodies that do not fit the write buffer together are written as it fills; every body keeps
-// its place, the byte after each one its earlier contents or 0 beyond the file's end.
-TEST_F(StoreTest, BodiesBeyondTheWriteBufferAreWrittenAsItFills) {
-  store_->StoreElement(kPolygonClass, 1, Pattern(20, 1), 0);
-  store_->StoreElement(kPolygonClass, 2, Pattern(30000, 2), 0);
-  store_->StoreElement(kPolygonClass, 3, Pattern(30000, 3), 0);
-  // This one does not fit behind the three: they are written first.
-  store_->StoreElement(kPolygonClass, 4, Pattern(30000, 4), 0);
-  EXPECT_EQ(fs_.FileBytes("vek.xxx").size(), 21u + 30001 + 30000);
-  Bytes expected = Pattern(20, 1);
+// Below the file's earlier end the byte after each body keeps what the file held there, so those
+// bodies are written one by one; from the first body whose byte lies beyond it, all go in one
+// write, and the bytes after them read 0. The file is never read.
+TEST_F(StoreTest, BodiesGoToTheTemporaryFileInAsFewWritesAsItsEarlierBytesAllow) {
+  store_->StoreElement(kPolygonClass, 1, Pattern(40, 1), 30);
+  store_->StoreElement(kPolygonClass, 2, {}, -10);
+  store_->StoreElement(kPolygonClass, 3, Pattern(48, 2), 38);
+  store_->StoreElement(kPolygonClass, 4, Pattern(20, 3), 10);
+  store_->StoreElement(kPolygonClass, 5, Pattern(5, 4), -5);
+  store_->StoreElement(kPolygonClass, 5, {}, -5);
+  EXPECT_EQ(temporary_->writes, 0);
+  Bytes expected = Pattern(40, 1);
   expected.push_back(kUntouched);
-  for (uint8_t salt : {2, 3, 4}) {
-    const Bytes body = Pattern(30000, salt);
-    expected.insert(expected.end(), body.begin(), body.end());
-    expected.push_back(0);
-  }
-  expected.pop_back();
+  expected.push_back(kUntouched);  // the empty body's byte
+  const Bytes third = Pattern(48, 2);
+  expected.insert(expected.end(), third.begin(), third.end());
+  expected.push_back(kUntouched);  // at 90, below the earlier end
+  const Bytes fourth = Pattern(20, 3);
+  expected.insert(expected.end(), fourth.begin(), fourth.end());
+  expected.push_back(0);  // at 111, beyond it
+  const Bytes fifth = Pattern(5, 4);
+  expected.insert(expected.end(), fifth.begin(), fifth.end());
   EXPECT_EQ(Temporary(), expected);
-  for (int n = 1; n <= 4; ++n) {
-    EXPECT_EQ(store_->GetElement(kPolygonClass, n),
-              Pattern(n == 1 ? 20 : 30000, static_cast<uint8_t>(n)));
+  EXPECT_EQ(temporary_->writes, 3);
+  // Nothing is left to write; a body stored later goes in one write of its own.
+  EXPECT_EQ(Temporary(), expected);
+  store_->StoreElement(kBuildingClass, 1, Pattern(3, 5), 3);
+  expected.push_back(0);
+  expected.push_back(0);  // the byte after the empty body
+  const Bytes sixth = Pattern(3, 5);
+  expected.insert(expected.end(), sixth.begin(), sixth.end());
+  EXPECT_EQ(Temporary(), expected);
+  EXPECT_EQ(temporary_->writes, 4);
+  EXPECT_EQ(temporary_->reads, 0);
+  EXPECT_EQ(store_->GetElement(kPolygonClass, 4), fourth);
+}
+
+// Bodies no element holds any more leave memory once they are written; the current ones stay,
+// every body keeps its place in the file, and the file is never read back.
+TEST_F(StoreTest, SupersededBodiesAreWrittenAndLetGoWhenManyAreKept) {
+  // The first body covers the file's earlier bytes: the rest is bodies with a 0 between them.
+  Bytes expected;
+  for (int i = 0; i < 20; ++i) {
+    const Bytes body = Pattern(30000, static_cast<uint8_t>(i));
+    store_->StoreElement(kPolygonClass, 1 + i % 2, body, 0);
+    if (i > 0) expected.push_back(0);
+    expected.insert(expected.end(), body.begin(), body.end());
   }
+  // Passing the bytes kept wrote the bodies up to then.
+  EXPECT_GT(temporary_->writes, 0);
+  EXPECT_EQ(store_->GetElement(kPolygonClass, 1), Pattern(30000, 18));
+  EXPECT_EQ(store_->GetElement(kPolygonClass, 2), Pattern(30000, 19));
+  EXPECT_EQ(Temporary(), expected);
+  EXPECT_EQ(temporary_->reads, 0);
 }
 
 TEST_F(StoreTest, ChangesTheHeaderCannotDescribeAreOverflowBeforeAnythingIsStored) {

@@ -35,13 +35,26 @@ class Recorder : public ChainVisitor {
   int failAfter = 0;  // the element whose visit fails, counted from 1; 0 never
 };
 
-SceneryDamage Walk(MemoryFileSystem& fs, const Bytes& scenery, Recorder& recorder) {
+// The walk through the file; where the file reads without faults, the walk over its bytes in
+// memory, as the report walks the source, visits the same with the same windows.
+SceneryDamage Walk(MemoryFileSystem& fs, const Bytes& scenery, Recorder& recorder,
+                   bool readsFail = false) {
   fs.AddFile("A.SCN", scenery);
   std::unique_ptr<File> file;
   EXPECT_EQ(fs.Open("A.SCN", OpenMode::kRead, &file), FileError::kNone);
   SceneryHeader header;
   if (SceneryDamage damage = ReadSceneryHeader(*file, header)) return damage;
-  return WalkChains(*file, header, recorder);
+  Recorder inMemory;
+  inMemory.failAfter = recorder.failAfter;
+  const SceneryDamage damage = WalkChains(*file, header, recorder);
+  if (!readsFail) {
+    const SceneryDamage same = WalkChains(scenery, header, inMemory);
+    EXPECT_EQ(same.kind, damage.kind);
+    EXPECT_EQ(DamageMessage(same), DamageMessage(damage));
+    EXPECT_EQ(inMemory.events, recorder.events);
+    EXPECT_EQ(inMemory.windows, recorder.windows);
+  }
+  return damage;
 }
 
 TEST(WalkTest, VisitsEveryRecordInChainOrderAndEachChainsEnd) {
@@ -116,7 +129,7 @@ TEST(WalkTest, AReadErrorOrAVisitorsErrorEndsTheWalkWithIt) {
     MemoryFileSystem fs;
     fs.InjectFailure("A.SCN", MemoryFileSystem::Operation::kRead, FileError::kAccessError, 3);
     Recorder recorder;
-    const SceneryDamage damage = Walk(fs, scenery, recorder);
+    const SceneryDamage damage = Walk(fs, scenery, recorder, /*readsFail=*/true);
     EXPECT_EQ(DamageMessage(damage), "Path/File access error");
     EXPECT_EQ(DamageCause(damage), "");
     EXPECT_EQ(recorder.events, std::vector<std::string>({"T 1 0 50"}));

@@ -36,8 +36,7 @@ bool CheckClassExists(Run& run, int cls) {
 }
 
 bool CheckNotAltered(Run& run, int cls, int number) {
-  run.store.GetElement(cls, number, run.scratch);
-  if (!IsAltered(run.scratch)) return false;
+  if (!IsAltered(run.store.ElementBytes(cls, number))) return false;
   return Skip(run, "  Instruction skipped (altered element)",
               ElementName(cls, number) + " was altered before");
 }

@@ -31,8 +31,7 @@ void ExportInstruction(Run& run) {
   if (CheckClassExists(run, cls) || CheckElementExists(run, cls, number)) return;
   ShowAttemptingToOpen(run, name, " (Export file)");
   StopAtClash(run, ExportNameClash(run.platform.files, run.files, name));
-  Body& body = run.body;
-  run.store.GetElement(cls, number, body);
+  const std::span<const uint8_t> body = run.store.ElementBytes(cls, number);
   std::unique_ptr<File> file;
   Require(run.platform.files.Open(name, OpenMode::kWhole, &file), name, "no export file was named");
   FileError error = body.empty() ? FileError::kNone : file->WriteAt(0, body);

@@ -38,8 +38,7 @@ void FindIls(Run& run, std::string_view frequency) {
     // A source record of another length is no ILS, and need not be read.
     const ElementEntry& entry = run.store.Entry(kNavaidClass, e);
     if (entry.replacement == 0 && entry.length != kIlsLength) continue;
-    Body& body = run.body;
-    run.store.GetElement(kNavaidClass, e, body);
+    const std::span<const uint8_t> body = run.store.ElementBytes(kNavaidClass, e);
     if (!IsIlsOf(body, key.pair)) continue;
     const ClassLayout& layout = kClassLayouts[kNavaidClass];
     p.eastBytes = CoordinateAt(body, layout.eastOffset);

@@ -130,13 +130,13 @@ SceneryHeader OpenSourceFile(Run& run) {
   uint64_t length = 0;
   Require(file->Length(&length), name);
   if (length <= kMaximumFileLength) {
-    Body& bytes = run.open.sourceBytes;
-    bytes.resize(static_cast<size_t>(length));
+    const size_t size = static_cast<size_t>(length);
+    run.open.sourceData = std::make_unique_for_overwrite<uint8_t[]>(size);
     size_t got = 0;
-    Require(file->ReadAt(0, bytes, &got), name);
-    bytes.resize(got);
+    Require(file->ReadAt(0, {run.open.sourceData.get(), size}, &got), name);
+    run.open.sourceBytes = {run.open.sourceData.get(), got};
     (void)file->Close();
-    file = std::make_unique<SpanFile>(bytes);
+    file = std::make_unique<SpanFile>(run.open.sourceBytes);
   }
   SceneryHeader header;
   if (SceneryDamage damage = ReadSceneryHeader(*file, header)) StopDamaged(run, damage);
@@ -163,35 +163,40 @@ void ReadHeader(Run& run, const SceneryHeader& header) {
   for (int cls = 1; cls <= kClassCount; ++cls) store.Class(cls).chainStart = header.chainStart(cls);
 }
 
+// Composed in place in the report file's buffer: the report's bulk, a line or two per element.
 void WriteElementLine(Run& run, int cls, int number, const ElementEntry& entry,
                       std::span<const uint8_t> window, const ElementView& view) {
-  TextChannel& out = run.report;
-  out.Int(number).Text("  ");
   if (view.altered) {
-    out.Text("**R:").Int(entry.range);
-    if (cls == kNavaidClass || cls == kGateClass) {
-      out.Picture(" N:", view.north, "").Picture(" E:", view.east, "");
-    }
-    if (cls == kNavaidClass) {
-      out.Text("    ").Text(
-          FrequencyDisplay(window[kRadioFrequencyOffset], window[kRadioFrequencyOffset + 1]));
-    }
-    out.End();
-    return;
+    auto line = ComposedLine<6>(run.report).Int("", number).Int("  **R:", entry.range);
+    if (cls != kNavaidClass && cls != kGateClass) return line.End();
+    auto placed = line.Picture(" N:", view.northSteps).Picture(" E:", view.eastSteps);
+    if (cls != kNavaidClass) return placed.End();
+    return placed.Text("    ")
+        .Text(FrequencyDisplay(window[kRadioFrequencyOffset], window[kRadioFrequencyOffset + 1]))
+        .End();
   }
-  out.Text("  R:").Int(entry.range).Picture(" N:", view.north, "").Picture(" E:", view.east, "");
-  if (entry.color != -1) out.Text(" Color:").Int(entry.color);
-  out.End();
-  if (run.diagnoseFlag) {
-    out.Text(" Checkout:").Int(window[0]).Text("/").Int(view.type).Text("/");
-    out.Int(window[kMarkerOffset]).Text("/").Int(0).Text("/");
-    out.Real(PageOffset(entry.start)).Text(" (").Text(HexText(static_cast<int32_t>(entry.start)));
-    out.Text(")").End();
-  }
+  auto line = ComposedLine<12>(run.report)
+                  .Int("", number)
+                  .Int("    R:", entry.range)
+                  .Picture(" N:", view.northSteps)
+                  .Picture(" E:", view.eastSteps);
+  auto coloured = entry.color != -1 ? line.Int(" Color:", entry.color) : line.Skip();
+  if (!run.diagnoseFlag) return coloured.End();
+  // Record byte 0 of an element is its start code, 62; the altered flag, 0 on this line, as a
+  // number between the slashes.
+  static_assert(kRecordStart == 62);
+  coloured.NewLine()
+      .Text(" Checkout: 62 /")
+      .Int("", view.type)
+      .Int("/", window[kMarkerOffset])
+      .Form("/ 0 /", [start = entry.start](char* at) { return PutPageOffsetForm(start, at); })
+      .Hex(" (", entry.start)
+      .Text(")")
+      .End();
 }
 
 // Indexes each element and writes its report line; after each chain, its totals.
-class ReportWalk : public ChainVisitor {
+class ReportWalk final : public ChainVisitor {
  public:
   explicit ReportWalk(Run& run) : run_(run) {}
 
@@ -253,11 +258,14 @@ void RunReport(Run& run) {
   run.console.Line(" Created file: " + f.outputName);
   run.report.Line(" Created file: " + f.outputName).End();
 
-  run.store.Attach(run.open.source.get(), run.open.temporary.get(), f.inputName, f.temporaryName);
+  run.store.Attach(run.open.sourceBytes, run.open.temporary.get(), f.temporaryName);
   ReadHeader(run, header);
   ReportWalk walk(run);
   StopIfInterrupted(run.platform.console);
-  if (SceneryDamage damage = WalkChains(*run.open.source, header, walk)) StopDamaged(run, damage);
+  // The source is in memory once its header passed: a scenery holds at most 65,535 bytes.
+  if (SceneryDamage damage = WalkChains(run.open.sourceBytes, header, walk)) {
+    StopDamaged(run, damage);
+  }
   const int total = walk.total;
 
   static constexpr std::string_view kRule =

@@ -11,21 +11,21 @@ namespace vek {
 
 namespace {
 
-// Unchanged bodies that follow each other in the source are read back a stretch at a time, small
-// enough to stay inside the source's read buffer.
-constexpr size_t kSaveReadLimit = 4096;
+constexpr size_t kCreatedFileBuffer = 16 * 1024;
 
+// What is unchanged goes from the source's bytes as they lie, in one write where it joins up.
 void WriteCreatedFile(Run& run, BufferedFileSink& out) {
   ElementStore& store = run.store;
-  out.Put(store.headerBlock.data(), store.headerBlock.size());
+  out.PutInPlace(store.HeaderBytes());
   for (int cls = 1; cls <= kClassCount; ++cls) {
     StopIfInterrupted(run.platform.console);
     const int count = store.Count(cls);
     for (int n = 1; n <= count;) {
-      n += store.GetElements(cls, n, count, kSaveReadLimit, run.scratch);
-      out.Put(run.scratch.data(), run.scratch.size());
+      int taken = 0;
+      out.PutInPlace(store.ElementStretch(cls, n, count, &taken));
+      n += taken;
     }
-    out.Put(&kTerminator, 1);
+    out.PutInPlace(store.TerminatorBytes(cls));
   }
   out.Close();
 }
@@ -34,6 +34,9 @@ void WriteCreatedFile(Run& run, BufferedFileSink& out) {
 
 void RunSave(Run& run) {
   RequireReport(run);
+  // The bodies reach the temporary file before the run waits for an answer or makes a created
+  // file, so that a full disk stops the run before either.
+  run.store.WritePending();
   if (run.store.deletionsPending) {
     static constexpr std::string_view kQuestion =
         " You are about to delete some elements.  Proceed? (Y/N)";
@@ -66,7 +69,9 @@ void RunSave(Run& run) {
   Require(run.platform.files.Open(name, OpenMode::kWhole, &file), name, "no output file was named");
   const FileSettings& f = run.files;
   if (f.clearedAccess && name == f.clearedName) file->InheritAccess(*f.clearedAccess);
-  BufferedFileSink out(std::move(file), name);
+  // What is copied of the created file (what the run changed, in short pieces) goes through a
+  // small buffer: the rest is written from where it lies.
+  BufferedFileSink out(std::move(file), name, kCreatedFileBuffer);
   try {
     WriteCreatedFile(run, out);
     run.outcome.saved = true;

@@ -293,9 +293,9 @@ TEST_F(LineTest, ColourSelectionReportsEachLine) {
   EXPECT_EQ(Created(), source);
 }
 
-// The bodies an instruction stores reach the temporary file together when it ends: a full disk
-// stops that instruction, after the report lines of every line it changed.
-TEST_F(LineTest, FullDiskStopsTheInstructionAfterItsReportLines) {
+// The bodies stored reach the temporary file together when save begins: a full disk stops the
+// save before it makes a created file, after the report lines of every line changed.
+TEST_F(LineTest, FullDiskForTheChangedBodiesStopsTheSave) {
   const std::vector<LinePoint> points = {{0, 0}, {100, 0}, {100, 50}};
   const Bytes source = SceneryBuilder()
                            .Line(0x57, points, {0x41, 0x40})
@@ -306,13 +306,14 @@ TEST_F(LineTest, FullDiskStopsTheInstructionAfterItsReportLines) {
   fs.LimitSize("vek.xxx", 100);
   RunJob(source, {"find", "color", "7", "color", "12", "4", "8", "line", "save"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(ConsoleLines().back(), "Disk full at Ref: 13 (line)");
+  EXPECT_EQ(ConsoleLines().back(), "Disk full at Ref: 14 (save)");
   const Lines report = ReportLines();
-  ASSERT_GE(report.size(), 3u);
-  EXPECT_THAT(Lines(report.end() - 3, report.end()),
+  ASSERT_GE(report.size(), 4u);
+  EXPECT_THAT(Lines(report.end() - 4, report.end()),
               ElementsAre("changing line # 1  to day: 12  dusk: 4  nite: 8 ",
                           "changing line # 2  to day: 12  dusk: 4  nite: 8 ",
-                          "changing line # 3  to day: 12  dusk: 4  nite: 8 "));
+                          "changing line # 3  to day: 12  dusk: 4  nite: 8 ",
+                          " Ref: 13      Instruction:line"));
   EXPECT_FALSE(fs.Exists("B.SCN"));
 }
 
